@@ -1,0 +1,17 @@
+# Arithmetic must give the same bits on every build: no fast-math, no fused
+# multiply-add, and doubles in SSE2 registers on 32-bit x86 (not the x87 stack).
+add_compile_options(-ffp-contract=off -fno-fast-math)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86)$")
+  add_compile_options(-msse2 -mfpmath=sse)
+endif()
+
+if(PLUGINS_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Warnings as errors for the project's own targets.
+function(plugins_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()

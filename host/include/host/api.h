@@ -1,0 +1,35 @@
+// Import and export markers of the host's libraries (bmm, core, flt).
+#pragma once
+
+#if defined(_WIN32)
+#define HOST_EXPORT __declspec(dllexport)
+#define HOST_IMPORT __declspec(dllimport)
+#else
+#define HOST_EXPORT __attribute__((visibility("default")))
+#define HOST_IMPORT __attribute__((visibility("default")))
+#endif
+
+#if defined(BUILDING_BMM)
+#define BMM_API HOST_EXPORT
+#else
+#define BMM_API HOST_IMPORT
+#endif
+
+#if defined(BUILDING_CORE)
+#define CORE_API HOST_EXPORT
+#else
+#define CORE_API HOST_IMPORT
+#endif
+
+#if defined(BUILDING_FLT)
+#define FLT_API HOST_EXPORT
+#else
+#define FLT_API HOST_IMPORT
+#endif
+
+// Marks the four functions a plug-in module exports (C naming and calling convention).
+#if defined(_WIN32)
+#define MODULE_EXPORT extern "C" __declspec(dllexport)
+#else
+#define MODULE_EXPORT extern "C" __attribute__((visibility("default")))
+#endif

@@ -1,0 +1,135 @@
+// The host's bitmap manager library `bmm`: pixel types, image description,
+// storages, bitmaps and the base class of image readers.
+#pragma once
+
+#include <cstdint>
+
+#include "host/api.h"
+#include "platform/win.h"
+
+// Image type codes of BitmapInfo::type and BMMCreateStorage.
+enum : int {
+  kImageTypeNone = 0,
+  kImageTypeIndexed8 = 2,    // 8-bit palette indexes, 256-entry palette
+  kImageTypeGray8 = 3,       // 8-bit grayscale
+  kImageTypeRgb8 = 6,        // 8 bits per channel RGB
+  kImageTypeRgba16 = 8,      // 16 bits per channel RGBA (filter work)
+};
+
+// Result codes the reader hands to ProcessImageIOError.
+enum : int {
+  kIOErrorReserve = 3,       // the storage refused ReserveImage
+  kIOErrorAlreadyOpen = 12,  // reader already open, or opened for output without a bitmap
+  kIOErrorHeader = 13,       // header unreadable or not a document header
+  kIOErrorNoStorage = 14,    // no storage created
+};
+
+typedef unsigned short BMMRES;
+
+struct BMM_Color_64 {
+  uint16_t r, g, b, a;
+};
+
+struct PaletteColor {
+  uint16_t r, g, b;
+};
+
+class BitmapManager;
+class BitmapStorage;
+class IAVIFile;
+
+constexpr int kBitmapPathSize = 260;
+
+class BMM_API BitmapInfo {
+ public:
+  char path[kBitmapPathSize];  // 8-bit NUL-terminated file path, handed to fopen unchanged
+  uint16_t width;
+  uint16_t height;
+  int32_t type;
+  float pixelAspect;   // the reader sets 1.0
+  int32_t firstFrame;  // the reader sets 0
+  int32_t lastFrame;   // the reader sets 0
+  uint32_t extraWord;  // copied by hand after CopyImageInfo when opened for output
+
+  BitmapInfo();
+  void SetPath(const char* newPath);
+  // Copies the image description (path, size, type, aspect, frames); not extraWord.
+  void CopyImageInfo(const BitmapInfo* from);
+};
+
+// Holds a bitmap's pixels and its own description. Virtual operations in the host's order.
+class BMM_API BitmapStorage {
+ public:
+  BitmapInfo info;  // width and height are the stored image's size
+
+  BitmapStorage();
+  virtual ~BitmapStorage();                                                   // 1
+  virtual int ReadPixels(int x, int y, int count, BMM_Color_64* pixels) = 0;     // 2
+  virtual int ReadRowPixels(int x, int y, int count, BMM_Color_64* pixels) = 0;  // 3
+  virtual int WriteRowPixels(int x, int y, int count, BMM_Color_64* pixels) = 0; // 4
+  virtual int WriteRowIndexes(int x, int y, int count, unsigned char* indexes) = 0;  // 5
+  virtual int SetPaletteColors(int first, int count, PaletteColor* colours) = 0;     // 6
+  virtual int ReserveImage(BitmapInfo* description, BitmapManager* manager, int openMode) = 0;  // 7
+
+  BitmapStorage(const BitmapStorage&) = delete;
+  BitmapStorage& operator=(const BitmapStorage&) = delete;
+};
+
+// A new storage for the type code, or null.
+BMM_API BitmapStorage* BMMCreateStorage(BitmapManager* manager, unsigned type);
+
+class BMM_API Bitmap {
+ public:
+  BitmapManager* manager;  // makes storages for the reader
+  BitmapStorage* storage;  // the pixels the filter works on; may be null
+
+  Bitmap(BitmapManager* bitmapManager, BitmapStorage* bitmapStorage);
+  // Writes count pixels of row y from column x; 1 on success.
+  int PutPixels(int x, int y, int count, BMM_Color_64* pixels);
+};
+
+// Base of image reader plug-ins. Virtual operations in the host's order; the
+// ones without a body here are the reader's own.
+class BMM_API BitmapIO {
+ public:
+  BitmapIO();
+  virtual ~BitmapIO();                                                          // 1
+  virtual int ExtensionCount() = 0;                                             // 2
+  virtual const char* ExtensionText(int index) = 0;                             // 3
+  virtual const char* LongDescription() = 0;                                    // 4
+  virtual const char* ShortDescription() = 0;                                   // 5
+  virtual const char* AuthorText() = 0;                                         // 6
+  virtual const char* CopyrightText() = 0;                                      // 7
+  virtual unsigned int VersionNumber() = 0;                                     // 8
+  virtual int CapabilityFlags() = 0;                                            // 9
+  virtual void ShowAboutBox(HWND parent) = 0;                                   // 10
+  virtual int ShowImage(HWND window, BitmapInfo* description);                  // 11
+  virtual int Operation12(DWORD first, DWORD second) = 0;                       // 12
+  virtual int Operation13() = 0;                                                // 13
+  virtual int Operation14(DWORD word) = 0;                                      // 14
+  virtual int Operation15(DWORD word) = 0;                                      // 15
+  virtual int ValidatePiData(BitmapInfo* description);                          // 16
+  virtual DWORD ChannelsRequired();                                             // 17
+  virtual BMMRES GetImageInfoDlg(HWND window, BitmapInfo* description, const char* name);  // 18
+  virtual BMMRES ReadImageInfo(BitmapInfo* description) = 0;                    // 19
+  virtual BMMRES GetImageName(BitmapInfo* description, char* name);             // 20
+  virtual BitmapStorage* LoadDocument(BitmapInfo* description, Bitmap* bitmap,
+                                      BMMRES* status) = 0;                      // 21
+  virtual BMMRES OpenForOutput(BitmapInfo* description, Bitmap* bitmap) = 0;    // 22
+  virtual BMMRES WriteOutput(int frame) = 0;                                    // 23
+  virtual int CloseOutput(int flag) = 0;                                        // 24
+  virtual IAVIFile* GetPaviFile();                                              // 25
+  virtual void EvalMatch(char* matchText);                                      // 26
+
+  // The host's error reporter: records the failure and answers a non-zero result.
+  BMMRES ProcessImageIOError(BitmapInfo* description, int code);
+  BMMRES ProcessImageIOError(BitmapInfo* description, char* text);
+
+  BitmapIO(const BitmapIO&) = delete;
+  BitmapIO& operator=(const BitmapIO&) = delete;
+
+ protected:
+  Bitmap* openBitmap;  // the bitmap the reader was opened with
+  int openState;       // 0 not open; 2 opened for output
+  BitmapInfo ownInfo;  // the reader's own description
+};

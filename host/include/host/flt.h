@@ -1,0 +1,60 @@
+// The host's filter library `flt`: the base class of image filter plug-ins.
+#pragma once
+
+#include "host/api.h"
+#include "host/bmm.h"
+#include "platform/win.h"
+
+class Interface;
+class ITrackViewNode;
+class ImageFilterInfo;
+
+// Window messages a filter sends to the host window during a pass.
+constexpr UINT kProgressMessage = WM_USER + 32;    // 1056: wParam row, lParam last row
+constexpr UINT kAbortQueryMessage = WM_USER + 33;  // 1057: lParam address of a 32-bit flag
+
+// Base of image filter plug-ins. Virtual operations in the host's order; the
+// ones without a body here are the filter's own.
+class FLT_API ImageFilter {
+ public:
+  ImageFilter();
+  virtual ~ImageFilter();                                         // 1
+  virtual const char* ShortDescription() = 0;                     // 2
+  virtual const char* AuthorText() = 0;                           // 3
+  virtual const char* CopyrightText() = 0;                        // 4
+  virtual unsigned int VersionNumber() = 0;                       // 5
+  virtual DWORD CapabilityFlags() = 0;                            // 6
+  virtual int ShowAboutBox(HWND parent) = 0;                      // 7
+  virtual int ShowSetupDialog(HWND parent) = 0;                   // 8
+  virtual void SetSource(Bitmap* bitmap);                         // 9
+  virtual void SetForeground(Bitmap* bitmap);                     // 10
+  virtual void SetMask(Bitmap* bitmap);                           // 11
+  virtual void SetFilterInfo(ImageFilterInfo* filterInfo);        // 12
+  virtual int ApplyFilter(HWND hostWindow) = 0;                   // 13
+  virtual Interface* HostInterface();                             // 14
+  virtual int Lerp(int a, int b, float l);                        // 15
+  virtual int Lerp(int a, int b, int l);                          // 16
+  virtual int SettingsSize();                                     // 17
+  virtual int LoadSettings(void* block);                          // 18
+  virtual int SaveSettings(void* block);                          // 19
+  virtual int CreatePreview(HWND window, Bitmap** original, int width, int height, int mode,
+                            float scale, Bitmap** result, unsigned long flags);  // 20
+  virtual unsigned long ChannelsRequired();                       // 21
+  virtual HWND DlgHandle();                                       // 22
+  virtual void MakeDlgInteractive(HWND dialog);                   // 23
+  virtual int IsInteractive();                                    // 24
+  virtual ITrackViewNode* CreateNode();                           // 25
+  virtual ITrackViewNode* Node();                                 // 26
+  virtual void FilterUpdate();                                    // 27
+
+  ImageFilter(const ImageFilter&) = delete;
+  ImageFilter& operator=(const ImageFilter&) = delete;
+
+ protected:
+  Bitmap* sourceBitmap;      // the bitmap the filter works on, set by SetSource
+  Bitmap* foregroundBitmap;
+  Bitmap* maskBitmap;
+  ImageFilterInfo* filterInfo;
+  HWND dialogHandle;
+  int interactive;
+};

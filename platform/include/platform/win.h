@@ -1,0 +1,136 @@
+// The Windows services the modules call. On Windows this is <windows.h>;
+// elsewhere the platform layer (library `winplat`) supplies the same names
+// with the same meaning, running dialogs headless.
+#pragma once
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#define PLATFORM_API
+#else
+#include <cstddef>
+#include <cstdint>
+
+#if defined(BUILDING_WINPLAT)
+#define PLATFORM_API __attribute__((visibility("default")))
+#else
+#define PLATFORM_API
+#endif
+
+typedef int BOOL;
+typedef uint8_t BYTE;
+typedef uint16_t WORD;
+typedef uint32_t DWORD;
+typedef int32_t LONG;
+typedef unsigned int UINT;
+typedef intptr_t INT_PTR;
+typedef uintptr_t UINT_PTR;
+typedef intptr_t LONG_PTR;
+typedef UINT_PTR WPARAM;
+typedef LONG_PTR LPARAM;
+typedef LONG_PTR LRESULT;
+typedef void* LPVOID;
+typedef char* LPSTR;
+typedef const char* LPCSTR;
+
+struct PlatformWindow;
+typedef PlatformWindow* HWND;
+struct PlatformModule;
+typedef PlatformModule* HINSTANCE;
+typedef HINSTANCE HMODULE;
+struct PlatformCursor;
+typedef PlatformCursor* HCURSOR;
+typedef void* HLOCAL;
+
+#define WINAPI
+#define CALLBACK
+#define APIENTRY
+
+typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
+#define MAKEINTRESOURCEA(i) ((LPSTR)((UINT_PTR)((WORD)(i))))
+#define MAKEINTRESOURCE MAKEINTRESOURCEA
+#define IS_INTRESOURCE(p) ((((UINT_PTR)(p)) >> 16) == 0)
+#define LOWORD(l) ((WORD)(((UINT_PTR)(l)) & 0xffff))
+#define HIWORD(l) ((WORD)((((UINT_PTR)(l)) >> 16) & 0xffff))
+#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)(((WORD)(l)) | (((DWORD)(WORD)(h)) << 16)))
+
+// Library entry reasons.
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+
+// Messages.
+#define WM_DESTROY 0x0002
+#define WM_CLOSE 0x0010
+#define WM_INITDIALOG 0x0110
+#define WM_COMMAND 0x0111
+#define WM_USER 0x0400
+#define BM_GETCHECK 0x00F0
+#define BM_SETCHECK 0x00F1
+
+#define IDOK 1
+#define IDCANCEL 2
+#define BST_UNCHECKED 0
+#define BST_CHECKED 1
+
+// Window, dialog and control styles used by the modules' resources.
+#define WS_OVERLAPPED 0x00000000L
+#define WS_POPUP 0x80000000L
+#define WS_CHILD 0x40000000L
+#define WS_VISIBLE 0x10000000L
+#define WS_DISABLED 0x08000000L
+#define WS_BORDER 0x00800000L
+#define WS_DLGFRAME 0x00400000L
+#define WS_CAPTION 0x00C00000L
+#define WS_SYSMENU 0x00080000L
+#define WS_GROUP 0x00020000L
+#define WS_TABSTOP 0x00010000L
+#define DS_SETFONT 0x40L
+#define DS_MODALFRAME 0x80L
+#define BS_PUSHBUTTON 0x00000000L
+#define BS_DEFPUSHBUTTON 0x00000001L
+#define BS_AUTORADIOBUTTON 0x00000009L
+#define BS_GROUPBOX 0x00000007L
+#define SS_LEFT 0x00000000L
+#define SS_RIGHT 0x00000002L
+
+// Local heap.
+#define LMEM_FIXED 0x0000
+#define LMEM_ZEROINIT 0x0040
+#define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
+
+#define IDC_ARROW MAKEINTRESOURCEA(32512)
+
+PLATFORM_API int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
+PLATFORM_API INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND parent,
+                                            DLGPROC dialogProc, LPARAM initParam);
+PLATFORM_API BOOL WINAPI EndDialog(HWND dialog, INT_PTR result);
+PLATFORM_API HWND WINAPI GetParent(HWND window);
+PLATFORM_API HWND WINAPI GetDlgItem(HWND dialog, int id);
+PLATFORM_API BOOL WINAPI CheckRadioButton(HWND dialog, int first, int last, int checked);
+PLATFORM_API UINT WINAPI IsDlgButtonChecked(HWND dialog, int id);
+PLATFORM_API HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
+PLATFORM_API HCURSOR WINAPI SetCursor(HCURSOR cursor);
+PLATFORM_API LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+PLATFORM_API HLOCAL WINAPI LocalAlloc(UINT flags, size_t bytes);
+PLATFORM_API HLOCAL WINAPI LocalFree(HLOCAL memory);
+
+PLATFORM_API BOOL WINAPI DestroyWindow(HWND window);
+PLATFORM_API LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+PLATFORM_API int WINAPI GetDlgCtrlID(HWND window);
+#endif

@@ -1,0 +1,24 @@
+// The document header as the reader keeps it, and the byte-order helpers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#pragma pack(push, 1)
+struct DocumentHeader {
+  char signature[4];    // "8BPS", kept as read
+  uint16_t version;     // must be 1
+  uint8_t reserved[6];  // kept as read, never looked at
+  uint16_t channels;
+  int32_t rows;
+  int32_t columns;
+  uint16_t depth;
+  uint16_t mode;        // 1 grayscale, 2 indexed, 3 RGB
+};
+#pragma pack(pop)
+
+static_assert(sizeof(DocumentHeader) == 26, "the header is the file's 26 bytes, no gaps");
+static_assert(offsetof(DocumentHeader, rows) == 14, "rows starts at byte 14");
+static_assert(offsetof(DocumentHeader, mode) == 24, "mode is the last field");
+
+enum : uint16_t { kModeBitmap = 0, kModeGrayscale = 1, kModeIndexed = 2, kModeRgb = 3 };
