@@ -6,6 +6,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace psdw {
 
@@ -268,37 +269,38 @@ Channel SolidChannel(int16_t id, int rows, int columns, uint8_t value, uint16_t 
 
 int Extent(int32_t from, int32_t to) { return to > from ? to - from : from - to; }
 
+// A layer over the rectangle whose channels, in this order, are uniform.
+Layer SolidLayer(int32_t top, int32_t left, int32_t bottom, int32_t right,
+                 const std::vector<std::pair<int16_t, uint8_t>>& channels, uint16_t compression) {
+  Layer layer;
+  layer.top = top;
+  layer.left = left;
+  layer.bottom = bottom;
+  layer.right = right;
+  const int rows = Extent(top, bottom);
+  const int columns = Extent(left, right);
+  for (const auto& channel : channels)
+    layer.channels.push_back(SolidChannel(channel.first, rows, columns, channel.second, compression));
+  return layer;
+}
+
 }  // namespace
 
 Layer SolidRgbLayer(int32_t top, int32_t left, int32_t bottom, int32_t right, uint8_t red,
                     uint8_t green, uint8_t blue, std::optional<uint8_t> alpha,
                     uint16_t compression) {
-  Layer layer;
-  layer.top = top;
-  layer.left = left;
-  layer.bottom = bottom;
-  layer.right = right;
-  const int rows = Extent(top, bottom);
-  const int columns = Extent(left, right);
-  if (alpha) layer.channels.push_back(SolidChannel(-1, rows, columns, *alpha, compression));
-  layer.channels.push_back(SolidChannel(0, rows, columns, red, compression));
-  layer.channels.push_back(SolidChannel(1, rows, columns, green, compression));
-  layer.channels.push_back(SolidChannel(2, rows, columns, blue, compression));
-  return layer;
+  std::vector<std::pair<int16_t, uint8_t>> channels;
+  if (alpha) channels.push_back({-1, *alpha});
+  channels.insert(channels.end(), {{0, red}, {1, green}, {2, blue}});
+  return SolidLayer(top, left, bottom, right, channels, compression);
 }
 
 Layer SolidGrayLayer(int32_t top, int32_t left, int32_t bottom, int32_t right, uint8_t gray,
                      std::optional<uint8_t> alpha, uint16_t compression) {
-  Layer layer;
-  layer.top = top;
-  layer.left = left;
-  layer.bottom = bottom;
-  layer.right = right;
-  const int rows = Extent(top, bottom);
-  const int columns = Extent(left, right);
-  if (alpha) layer.channels.push_back(SolidChannel(-1, rows, columns, *alpha, compression));
-  layer.channels.push_back(SolidChannel(0, rows, columns, gray, compression));
-  return layer;
+  std::vector<std::pair<int16_t, uint8_t>> channels;
+  if (alpha) channels.push_back({-1, *alpha});
+  channels.push_back({0, gray});
+  return SolidLayer(top, left, bottom, right, channels, compression);
 }
 
 Document LayeredRgb(int rows, int columns, const std::vector<Layer>& layers) {
