@@ -4,6 +4,11 @@ add_compile_options(-ffp-contract=off -fno-fast-math)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86)$")
   add_compile_options(-msse2 -mfpmath=sse)
 endif()
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  # 32-bit Windows only keeps the stack 4-byte aligned when it calls back into
+  # a module (dialog procedures); realign where SSE spills need 16 bytes.
+  add_compile_options(-mstackrealign)
+endif()
 
 if(PLUGINS_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined

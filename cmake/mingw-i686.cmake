@@ -1,0 +1,34 @@
+# Cross-build for 32-bit Windows (Intel x86) with MinGW-w64 (Debian's
+# g++-mingw-w64-i686). Usage:
+#   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+# Test programs run through Wine when it is installed.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+
+set(PLUGINS_MINGW_PREFIX i686-w64-mingw32)
+# The win32 thread model needs no winpthread DLL; fall back to the default
+# alternative where the -win32 variant is not installed.
+find_program(PLUGINS_MINGW_CC NAMES ${PLUGINS_MINGW_PREFIX}-gcc-win32 ${PLUGINS_MINGW_PREFIX}-gcc)
+find_program(PLUGINS_MINGW_CXX NAMES ${PLUGINS_MINGW_PREFIX}-g++-win32 ${PLUGINS_MINGW_PREFIX}-g++)
+set(CMAKE_C_COMPILER ${PLUGINS_MINGW_CC})
+set(CMAKE_CXX_COMPILER ${PLUGINS_MINGW_CXX})
+set(CMAKE_RC_COMPILER ${PLUGINS_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${PLUGINS_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Everything built here must run on a plain Windows installation: the C++
+# runtime and libgcc are linked in, only system DLLs stay imports.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+
+find_program(PLUGINS_WINE NAMES wine)
+if(PLUGINS_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${PLUGINS_WINE})
+endif()
+# Test lists are read when the tests run (under Wine), not at build time.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
