@@ -57,4 +57,5 @@ struct LayerRecord {
 struct LayerSet {
   LayerRecord* records;  // bottom-most layer first; null for an empty set
   int32_t count;
+  int64_t sectionEnd;    // file offset just past the layer and mask section
 };

@@ -1,0 +1,30 @@
+// Rows and row length of one channel of a record, as the channel reader
+// allocates them and the release frees them.
+#pragma once
+
+#include <cstdint>
+
+#include "psd/checked_size.h"
+#include "psd/layer_set.h"
+
+struct ChannelGeometry {
+  int64_t rows;
+  int64_t width;
+};
+
+// The user mask (-2) takes the mask rectangle (nothing when the record has no
+// mask block); every other channel takes the layer rectangle.
+inline ChannelGeometry GeometryOfChannel(const LayerRecord& record, int channel) {
+  if (record.channelInfo && record.channelInfo[channel].id == -2) {
+    if (!record.mask) return {0, 0};
+    return {Extent(record.mask->top, record.mask->bottom),
+            Extent(record.mask->left, record.mask->right)};
+  }
+  return {Extent(record.top, record.bottom), Extent(record.left, record.right)};
+}
+
+// A channel without rows or without columns holds an empty row table: one
+// null entry, and no rows.
+inline bool HoldsNoRows(ChannelGeometry geometry) {
+  return geometry.rows == 0 || geometry.width == 0;
+}
