@@ -1,0 +1,158 @@
+// BlendPixel: draws one record at one pixel into the 8-bit accumulator.
+//
+// Arithmetic is carried out in double from integer and single-precision
+// operands; a value is rounded to single (static_cast<float>) only where the
+// format's rules store it. The float constants below are the single-precision
+// values the rules name, not their exact fractions: 1/255 as a float lies
+// slightly above 1/255, which is what makes 255 × c round to exactly 1.0.
+#include <cstdlib>
+#include <cstring>
+
+#include "host/core.h"
+#include "psd/psd_reader.h"
+
+namespace {
+
+const float kInverse255 = 0.003921569f;   // nearest float to 1/255
+const float kInverse765 = 0.0013071896f;  // nearest float to 1/765
+const float kInverse128 = 0.0078125f;
+const float kInverse512 = 0.001953125f;
+const float kDissolveScale = 32767.0f;
+const float kFull = 255.0f;
+const float kOne = 1.0f;
+
+enum BlendMode {
+  kNormal, kDarken, kLighten, kHue, kSaturation, kLuminosity, kColor,
+  kMultiply, kScreen, kDissolve, kOverlay, kHardLight, kSoftLight, kDifference,
+};
+
+// The known keys in the order they are tried; the first match wins.
+const char kKeys[][5] = {"norm", "dark", "lite", "hue ", "sat ", "lum ", "colr",
+                         "mul ", "scrn", "diss", "over", "hLit", "sLit", "diff"};
+
+BlendMode ModeForKey(const BlendKey& key) {
+  for (int i = 0; i < static_cast<int>(sizeof(kKeys) / sizeof(kKeys[0])); ++i) {
+    if (std::memcmp(key.code, kKeys[i], 4) == 0) return static_cast<BlendMode>(i);
+  }
+  return kNormal;  // unknown keys leave the source as it is
+}
+
+int Multiply(int s, int d) {
+  return static_cast<int>(static_cast<double>(s * d) * kInverse255);
+}
+
+int Screen(int s, int d) {
+  return static_cast<int>(kFull - static_cast<double>((255 - d) * (255 - s)) * kInverse255);
+}
+
+// Hard and soft light share one form and differ in the scale of k.
+int Light(int s, int d, float scale) {
+  const double k = static_cast<double>(s - 128) * scale;
+  if (k > 0) return d + static_cast<int>(k * (255 - d));
+  return d + static_cast<int>(k * d);
+}
+
+int Overlay(int s, int d, double w, float u) {
+  const int screened = static_cast<int>(
+      w * (kFull - static_cast<double>((255 - s) * (255 - d)) * kInverse255));
+  const int multiplied = static_cast<int>((static_cast<double>(d * s) * u) * kInverse255);
+  return (screened + multiplied) & 0xFF;
+}
+
+DWORD PackColor(int red, int green, int blue) {
+  return static_cast<DWORD>(red) | (static_cast<DWORD>(green) << 8) |
+         (static_cast<DWORD>(blue) << 16);
+}
+
+// Exchanges hue, saturation and value between source and destination through
+// the host's conversions; the source channels receive the result.
+void BlendHsv(BlendMode mode, const int d[3], int s[3]) {
+  int hS = 0, sS = 0, vS = 0, hD = 0, sD = 0, vD = 0;
+  RGBtoHSV(PackColor(s[0], s[1], s[2]), &hS, &sS, &vS);
+  RGBtoHSV(PackColor(d[0], d[1], d[2]), &hD, &sD, &vD);
+  DWORD out = 0;
+  switch (mode) {
+    case kHue: out = HSVtoRGB(hS, sD, vD); break;
+    case kSaturation: out = HSVtoRGB(hD, sS, vD); break;
+    case kLuminosity: out = HSVtoRGB(hD, sD, vS); break;
+    default: out = HSVtoRGB(hS, sS, vD); break;  // colour
+  }
+  s[0] = static_cast<int>(out & 0xFF);
+  s[1] = static_cast<int>((out >> 8) & 0xFF);
+  s[2] = static_cast<int>((out >> 16) & 0xFF);
+}
+
+}  // namespace
+
+int PsdReader::BlendPixel(BlendKey blendKey, BMM_Color_64* pixel, float rangeWeight,
+                          float transparencyWeight, float maskWeight, float opacityWeight,
+                          uint8_t red, uint8_t green, uint8_t blue) {
+  const float oc = static_cast<float>(static_cast<double>(opacityWeight) * maskWeight);
+  float alpha = static_cast<float>(
+      (static_cast<double>(transparencyWeight) * rangeWeight) * static_cast<double>(oc));
+
+  const int d[3] = {pixel->r, pixel->g, pixel->b};
+  int s[3] = {red, green, blue};
+  const BlendMode mode = ModeForKey(blendKey);
+
+  switch (mode) {
+    case kDarken:
+      for (int i = 0; i < 3; ++i) if (s[i] > d[i]) s[i] = d[i];
+      break;
+    case kLighten:
+      for (int i = 0; i < 3; ++i) if (s[i] < d[i]) s[i] = d[i];
+      break;
+    case kHue:
+    case kSaturation:
+    case kLuminosity:
+    case kColor:
+      BlendHsv(mode, d, s);
+      break;
+    case kMultiply:
+      for (int i = 0; i < 3; ++i) s[i] = Multiply(s[i], d[i]);
+      break;
+    case kScreen:
+      for (int i = 0; i < 3; ++i) s[i] = Screen(s[i], d[i]);
+      break;
+    case kDissolve:
+      // Below full transparency weight one number is drawn; the record is
+      // drawn fully opaque (as far as its transparency goes) only where the
+      // number lies below weight × 32767, so a weight of 0 draws nothing.
+      if (transparencyWeight < kOne) {
+        const int drawn = std::rand();
+        if (!(static_cast<double>(drawn) <
+              static_cast<double>(transparencyWeight) * kDissolveScale)) {
+          return 1;
+        }
+        alpha = static_cast<float>(static_cast<double>(rangeWeight) * oc);
+      }
+      break;
+    case kOverlay: {
+      const double w = static_cast<double>(d[0] + d[1] + d[2]) * kInverse765;
+      const float u = static_cast<float>(kOne - w);
+      for (int i = 0; i < 3; ++i) s[i] = Overlay(s[i], d[i], w, u);
+      break;
+    }
+    case kHardLight:
+      for (int i = 0; i < 3; ++i) s[i] = Light(s[i], d[i], kInverse128);
+      break;
+    case kSoftLight:
+      for (int i = 0; i < 3; ++i) s[i] = Light(s[i], d[i], kInverse512);
+      break;
+    case kDifference:
+      for (int i = 0; i < 3; ++i) s[i] = s[i] > d[i] ? s[i] - d[i] : d[i] - s[i];
+      break;
+    case kNormal:
+      break;
+  }
+
+  // The blended colour is an 8-bit value before it is mixed.
+  uint16_t* channels[3] = {&pixel->r, &pixel->g, &pixel->b};
+  const double keep = kOne - static_cast<double>(alpha);
+  for (int i = 0; i < 3; ++i) {
+    const uint8_t source = static_cast<uint8_t>(s[i]);
+    const int mixed = static_cast<int>(keep * d[i] + static_cast<double>(source) * alpha);
+    *channels[i] = static_cast<uint16_t>(mixed & 0xFF);
+  }
+  return 1;
+}

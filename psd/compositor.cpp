@@ -1,0 +1,166 @@
+// The layer compositor: flattens the layer set into the storage, one pixel at
+// a time, walking every record from the bottom of the list to the top.
+//
+// Weights are single-precision: each is formed in double from its integer and
+// float operands and rounded to single once, where it is stored. None is
+// clamped, so an inverted mask sample of 255 gives 1 - 255 × c, a tiny
+// negative number, exactly as the arithmetic says.
+#include <new>
+
+#include "psd/psd_reader.h"
+
+namespace {
+
+const float kInverse255 = 0.003921569f;   // nearest float to 1/255
+const float kOneThird = 0.33333334f;      // nearest float to 1/3
+
+float SampleWeight(int sample) {
+  return static_cast<float>(static_cast<double>(sample) * kInverse255);
+}
+
+bool Inside(int64_t x, int64_t y, int64_t top, int64_t left, int64_t bottom, int64_t right) {
+  return x >= left && x < right && y >= top && y < bottom;
+}
+
+// Sample of channel `channel` at document pixel (x, y) of a plane whose
+// top-left corner lies at (left, top).
+uint8_t SampleAt(const LayerRecord& record, int channel, int64_t x, int64_t y, int64_t top,
+                 int64_t left) {
+  return record.planes[channel][y - top][x - left];
+}
+
+float MaskWeight(const LayerRecord& record, int x, int y) {
+  const LayerMaskData* mask = record.mask;
+  if (mask == nullptr || record.userMaskChannel < 0) return 1.0f;
+  if (mask->flags & 2) return 1.0f;  // disabled, inside its rectangle or not
+  // Widened: a relative rectangle is shifted by the layer's corner, and the
+  // sum of two file values must not overflow.
+  int64_t top = mask->top, left = mask->left, bottom = mask->bottom, right = mask->right;
+  if (mask->flags & 1) {
+    top += record.top;
+    bottom += record.top;
+    left += record.left;
+    right += record.left;
+  }
+  if (!Inside(x, y, top, left, bottom, right)) return mask->defaultColor != 0 ? 1.0f : 0.0f;
+  const int s = SampleAt(record, record.userMaskChannel, x, y, top, left);
+  if (mask->flags & 4) return static_cast<float>(1.0 - static_cast<double>(s) * kInverse255);
+  return SampleWeight(s);
+}
+
+}  // namespace
+
+float PsdReader::RampWeight(uint8_t value, const uint8_t range[4]) {
+  const int v = value, b0 = range[0], b1 = range[1], b2 = range[2], b3 = range[3];
+  if (v < b0) return 0.0f;
+  if (v < b1) return static_cast<float>(static_cast<double>(v - b0) / (b1 - b0));
+  if (v <= b2) return 1.0f;
+  if (v > b3) return 0.0f;
+  return static_cast<float>(static_cast<double>(b3 - v) / (b3 - b2));
+}
+
+float PsdReader::RangeWeight(const BlendingRanges& ranges, uint8_t red, uint8_t green,
+                             uint8_t blue) {
+  const int gray = static_cast<int>(static_cast<double>(red + green + blue) * kOneThird);
+  const float grayWeight = RampWeight(static_cast<uint8_t>(gray), ranges.graySource);
+  if (ranges.channelRanges == nullptr) return grayWeight;
+
+  // Pairs are counted from the stored length as the record reader counts
+  // them. A channel without a pair of its own weighs its gray value against
+  // the composite range; no pair beyond those stored is read.
+  const int64_t pairs = (static_cast<int64_t>(static_cast<int32_t>(ranges.length)) - 8) / 8;
+  const uint8_t samples[3] = {red, green, blue};
+  float weight = 0.0f;
+  for (int k = 0; k < 3; ++k) {
+    const float w = k < pairs ? RampWeight(samples[k], ranges.channelRanges + 8 * k) : grayWeight;
+    if (k == 0 || w < weight) weight = w;
+  }
+  return weight;
+}
+
+void PsdReader::CompositePixel(const LayerSet& set, BMM_Color_64* pixel, int x, int y) {
+  pixel->r = 0;
+  pixel->g = 0;
+  pixel->b = 0;
+
+  // The clipping base: the most recent unclipped record passed so far.
+  const LayerRecord* base = nullptr;
+  int baseTransparency = -1;
+  bool baseCovers = false;
+
+  for (int i = 0; i < set.count; ++i) {
+    const LayerRecord& record = set.records[i];
+    const bool hidden = (record.flags & 2) != 0;
+    if (hidden || !Inside(x, y, record.top, record.left, record.bottom, record.right)) {
+      if (record.clipping == 0) {
+        base = &record;
+        baseTransparency = record.transparencyChannel;
+        baseCovers = false;
+      }
+      continue;
+    }
+
+    const float maskWeight = MaskWeight(record, x, y);
+    float transparencyWeight = 1.0f;
+    if (record.transparencyChannel != -1) {
+      transparencyWeight = SampleWeight(
+          SampleAt(record, record.transparencyChannel, x, y, record.top, record.left));
+    }
+
+    if (record.clipping == 0) {
+      base = &record;
+      baseTransparency = record.transparencyChannel;
+      baseCovers = true;
+    } else if (baseTransparency >= 0) {
+      // Any clipped record above a base, the second record of the list
+      // included, is restricted by the base's transparency.
+      if (!baseCovers) {
+        transparencyWeight = 0.0f;
+      } else {
+        const int b = SampleAt(*base, baseTransparency, x, y, base->top, base->left);
+        transparencyWeight = static_cast<float>(
+            (static_cast<double>(b) * transparencyWeight) * static_cast<double>(kInverse255));
+      }
+    }
+
+    const float opacityWeight = SampleWeight(record.opacity);
+    const uint8_t red = SampleAt(record, record.redChannel, x, y, record.top, record.left);
+    const uint8_t green = SampleAt(record, record.greenChannel, x, y, record.top, record.left);
+    const uint8_t blue = SampleAt(record, record.blueChannel, x, y, record.top, record.left);
+    const float rangeWeight =
+        record.blendingRanges != nullptr ? RangeWeight(*record.blendingRanges, red, green, blue)
+                                         : 1.0f;
+    BlendPixel(record.blendKey, pixel, rangeWeight, transparencyWeight, maskWeight,
+               opacityWeight, red, green, blue);
+  }
+
+  // Widened by a shift: 255 becomes 65280.
+  pixel->r = static_cast<uint16_t>((pixel->r & 0xFF) << 8);
+  pixel->g = static_cast<uint16_t>((pixel->g & 0xFF) << 8);
+  pixel->b = static_cast<uint16_t>((pixel->b & 0xFF) << 8);
+}
+
+bool PsdReader::CompositeLayers(const LayerSet& set, BitmapStorage* storage) {
+  const int width = header.columns > 0 ? header.columns : 0;
+  const int height = header.rows > 0 ? header.rows : 0;
+
+  if (header.mode == kModeIndexed) {
+    // The set is the merged-image record: its first plane holds the index
+    // rows of the whole document.
+    if (set.count < 1 || set.records[0].planes == nullptr) return true;
+    RowTable indexes = set.records[0].planes[0];
+    for (int y = 0; y < height; ++y) storage->WriteRowIndexes(0, y, width, indexes[y]);
+    return true;
+  }
+  if (header.mode != kModeGrayscale && header.mode != kModeRgb) return true;
+
+  BMM_Color_64* row = new (std::nothrow) BMM_Color_64[width > 0 ? width : 1];
+  if (row == nullptr) return false;
+  for (int y = 0; y < height; ++y) {
+    storage->ReadRowPixels(0, y, width, row);
+    for (int x = 0; x < width; ++x) CompositePixel(set, row + x, x, y);
+    storage->WriteRowPixels(0, y, width, row);
+  }
+  delete[] row;
+  return true;
+}

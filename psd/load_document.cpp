@@ -1,0 +1,117 @@
+// The load sequence: header, storage, then the sections in file order, and
+// the output-side operations, which write nothing.
+//
+// Every failure is reported first; then the layer set is released, the
+// storage destroyed and, last, the file closed by its holder.
+#include <cstdio>
+
+#include "psd/file_holder.h"
+#include "psd/file_io.h"
+#include "psd/image_type.h"
+#include "psd/module_text.h"
+#include "psd/psd_reader.h"
+
+namespace {
+
+char* const kNoText = nullptr;
+
+// The host describes images with 16-bit sizes; a document that does not fit
+// them would have the compositor count past the storage's rows.
+bool SizeFitsHost(const DocumentHeader& header) {
+  return header.rows >= 0 && header.rows <= 65535 && header.columns >= 0 &&
+         header.columns <= 65535;
+}
+
+}  // namespace
+
+BitmapStorage* PsdReader::LoadDocument(BitmapInfo* info, Bitmap* bitmap, BMMRES* status) {
+  *status = 0;
+  if (openState != 0) {
+    *status = ProcessImageIOError(info, kIOErrorAlreadyOpen);
+    return nullptr;
+  }
+  FileHolder holder(std::fopen(info->path, "rb"));
+  if (holder.Get() == nullptr) {
+    *status = ProcessImageIOError(info, kNoText);
+    return nullptr;
+  }
+  return LoadFromOpenFile(info, bitmap, holder.Get(), status);
+}
+
+BitmapStorage* PsdReader::LoadFromOpenFile(BitmapInfo* info, Bitmap* bitmap, FILE* file,
+                                           BMMRES* status) {
+  *status = 0;
+  documentSize = DocumentSize(file);
+  if (!ReadDocumentHeader(file)) {
+    *status = ProcessImageIOError(info, kIOErrorHeader);
+    return nullptr;
+  }
+  info->width = static_cast<uint16_t>(header.columns & 0xFFFF);
+  info->height = static_cast<uint16_t>(header.rows & 0xFFFF);
+  ImageTypeForHeader(info, header);
+  if (info->type == kImageTypeNone || !SizeFitsHost(header)) {
+    *status = ProcessImageIOError(info, LoadModuleText(kTextUnsupported));
+    return nullptr;
+  }
+  info->pixelAspect = 1.0f;
+  info->firstFrame = 0;
+  info->lastFrame = 0;
+
+  BitmapManager* manager = bitmap->manager;
+  BitmapStorage* storage = BMMCreateStorage(manager, static_cast<unsigned>(info->type));
+  if (storage == nullptr) {
+    *status = ProcessImageIOError(info, kIOErrorNoStorage);
+    return nullptr;
+  }
+  if (storage->ReserveImage(info, manager, 1) == 0) {
+    *status = ProcessImageIOError(info, kIOErrorReserve);
+    delete storage;
+    return nullptr;
+  }
+
+  LayerSet set = {};
+  bool setFilled = false;
+  int ok = ReadColorModeData(storage, file) && SkipImageResources(file);
+  if (ok) {
+    ok = ReadLayerSection(set, file);
+    setFilled = ok != 0;
+    if (ok && (set.count == 0 || header.mode == kModeIndexed)) {
+      if (set.count != 0) {
+        // An indexed document is built from its merged image even when it has
+        // layers: the image data starts after the whole layer section, and
+        // the pseudo-layer replaces the layer records.
+        const int64_t sectionEnd = set.sectionEnd;
+        ReleaseLayerSet(set);
+        set = LayerSet{};
+        ok = SeekAbsolute(file, sectionEnd);
+      }
+      if (ok) ok = ReadMergedImage(set, file);
+    }
+    if (ok) ok = CompositeLayers(set, storage) ? 1 : 0;
+  }
+  if (!ok) {
+    *status = ProcessImageIOError(info, kNoText);
+    if (setFilled) ReleaseLayerSet(set);
+    delete storage;
+    return nullptr;
+  }
+
+  storage->info.CopyImageInfo(info);
+  ReleaseLayerSet(set);
+  return storage;
+}
+
+BMMRES PsdReader::OpenForOutput(BitmapInfo* info, Bitmap* bitmap) {
+  if (openState != 0 || bitmap == nullptr) {
+    return ProcessImageIOError(&ownInfo, kIOErrorAlreadyOpen);
+  }
+  ownInfo.CopyImageInfo(info);
+  ownInfo.extraWord = info->extraWord;
+  openBitmap = bitmap;
+  openState = 2;
+  return 0;
+}
+
+BMMRES PsdReader::WriteOutput(int) { return 0; }
+
+int PsdReader::CloseOutput(int) { return 1; }
