@@ -1,0 +1,28 @@
+// Loads a plug-in module the way the host does and finds its four exports.
+#pragma once
+
+#include <cstddef>
+
+#include "host/classdesc.h"
+#include "platform/win.h"
+
+typedef BOOL(WINAPI* LibraryEntryFn)(HINSTANCE instance, DWORD reason, LPVOID reserved);
+
+struct LoadedModule {
+  HINSTANCE handle;  // the module handle the module itself is given
+  LibDescriptionFn libDescription;
+  LibNumberClassesFn libNumberClasses;
+  LibClassDescFn libClassDesc;
+  LibVersionFn libVersion;
+  LibraryEntryFn libraryEntry;  // off Windows: the module's DllMain (null if it has none)
+};
+
+// Opens the module file, runs its library entry for process attach (off
+// Windows; Windows does it itself) and finds the four exports. Null on any
+// failure, with a message in `error` (when given).
+LoadedModule* LoadPluginModule(const char* path, char* error, size_t errorSize);
+// Runs process detach (off Windows), closes the module file and frees `module`.
+void UnloadPluginModule(LoadedModule* module);
+// Calls the module's library entry with `reason` as the system would; TRUE
+// for a module without one. For tests (e.g. that a second attach is refused).
+BOOL CallLibraryEntry(LoadedModule* module, DWORD reason);
