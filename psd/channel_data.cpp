@@ -1,0 +1,194 @@
+// Channel image data: the per-layer layout (one compression word per
+// channel) and the merged-image layout (one word for all channels), raw or
+// run-length (PackBits).
+#include <cstdlib>
+
+#include "psd/byte_order.h"
+#include "psd/channel_geometry.h"
+#include "psd/checked_size.h"
+#include "psd/file_io.h"
+#include "psd/psd_reader.h"
+#include "psd/record_release.h"
+
+namespace {
+
+enum : uint16_t { kCompressionRaw = 0, kCompressionRle = 1 };
+
+// A run-length row of W samples takes at least one run per 128 samples, and
+// every run takes at least two bytes.
+constexpr uint64_t kSamplesPerRun = 128;
+constexpr uint64_t kSmallestRun = 2;
+
+// In the per-layer layout a channel the compositor has no use for is passed
+// over by its listed length instead of decoded: an id without a role has a
+// geometry of its own (the real user mask -3 has its own rectangle), and a
+// user mask -2 without a mask block has none at all.
+bool DecodedInLayerLayout(const LayerRecord& record, int channel) {
+  const int16_t id = record.channelInfo[channel].id;
+  if (id == -2) return record.mask != nullptr;
+  return id >= -1 && id <= 2;
+}
+
+// The row table of a channel without rows or columns: one null entry.
+RowTable AllocateRowTable(ChannelGeometry geometry) {
+  const uint64_t entries = HoldsNoRows(geometry) ? 1 : static_cast<uint64_t>(geometry.rows);
+  return static_cast<RowTable>(AllocateZeroed(entries, sizeof(SampleRow)));
+}
+
+// Allocates the channel's row table and all its rows; on failure the entry is
+// freed again and null.
+bool AllocateRows(LayerRecord* record, int channel, uint32_t rows, uint32_t width) {
+  const ChannelGeometry geometry = {rows, width};
+  RowTable table = AllocateRowTable(geometry);
+  if (!table) return false;
+  record->planes[channel] = table;
+  if (HoldsNoRows(geometry)) return true;
+  for (uint32_t r = 0; r < rows; ++r) {
+    table[r] = static_cast<SampleRow>(AllocateBytes(width));
+    if (!table[r]) {
+      FreeChannelRows(record, channel);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Decodes one PackBits row into `row` (null when W is 0: the bytes are still
+// consumed). The lenient rule: the row ends once the consumed count reaches
+// its count, even when its last run carried it past; the counts only mark
+// where each row stops. A run that would carry the row past W can never end
+// at exactly W and fails at once.
+bool DecodeRleRow(FILE* file, uint16_t count, SampleRow row, uint32_t width) {
+  uint32_t consumed = 0;
+  uint32_t written = 0;
+  while (consumed < count) {
+    int header = std::fgetc(file);
+    if (header == EOF) return false;
+    consumed += 1;
+    if (header < 128) {
+      const uint32_t literal = static_cast<uint32_t>(header) + 1;
+      if (literal > width - written) return false;
+      if (!ReadBytes(file, row + written, literal)) return false;
+      written += literal;
+      consumed += literal;
+    } else if (header > 128) {
+      const uint32_t repeat = 257 - static_cast<uint32_t>(header);
+      if (repeat > width - written) return false;
+      const int value = std::fgetc(file);
+      if (value == EOF) return false;
+      for (uint32_t i = 0; i < repeat; ++i) row[written + i] = static_cast<uint8_t>(value);
+      written += repeat;
+      consumed += 1;
+    }
+    // Header 128 appends nothing.
+  }
+  return written == width;
+}
+
+}  // namespace
+
+int PsdReader::ReadLayerChannels(FILE* file, LayerRecord* record, int perChannel) {
+  KnowDocumentSize(documentSize, file);
+  const uint64_t tableEntries = record->channelCount > 0 ? record->channelCount : 1;
+  record->planes = static_cast<ChannelPlanes*>(AllocateZeroed(tableEntries, sizeof(ChannelPlanes)));
+  if (!record->planes) return 0;
+  const int steps = perChannel ? record->channelCount : 1;
+  for (int i = 0; i < steps; ++i) {
+    if (perChannel && !DecodedInLayerLayout(*record, i)) {
+      if (!SeekRelative(file, record->channelInfo[i].dataLength)) {
+        FreeRecordPlanes(record);
+        return 0;
+      }
+      continue;
+    }
+    uint16_t compression = 0;
+    int ok = ReadBytes(file, &compression, 2);
+    if (ok) {
+      SwapBytes16(compression);
+      if (compression == kCompressionRaw) {
+        ok = ReadRawChannel(file, record, i, perChannel);
+      } else if (compression == kCompressionRle) {
+        ok = ReadRleChannel(file, record, i, perChannel);
+      } else {
+        ok = 0;
+      }
+    }
+    if (!ok) {
+      FreeRecordPlanes(record);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int PsdReader::ReadRawChannel(FILE* file, LayerRecord* record, int channel, int perChannel) {
+  const ChannelGeometry geometry = GeometryOfChannel(*record, channel);
+  if (geometry.rows > kMaxExtent || geometry.width > kMaxExtent) return 0;
+  const uint32_t rows = static_cast<uint32_t>(geometry.rows);
+  const uint32_t width = static_cast<uint32_t>(geometry.width);
+  if (perChannel) return ReadRawRows(file, record, channel, rows, width);
+  // Merged layout: every channel takes the geometry of channel 0.
+  for (int k = 0; k < record->channelCount; ++k) {
+    if (!ReadRawRows(file, record, k, rows, width)) return 0;
+  }
+  return 1;
+}
+
+int PsdReader::ReadRawRows(FILE* file, LayerRecord* record, int channel, uint32_t rows,
+                           uint32_t width) {
+  uint64_t bytes = 0;
+  if (!CheckedMul(rows, width, &bytes) || !BytesRemain(file, documentSize, bytes)) return 0;
+  if (!AllocateRows(record, channel, rows, width)) return 0;
+  if (width == 0) return 1;
+  for (uint32_t r = 0; r < rows; ++r) {
+    if (!ReadBytes(file, record->planes[channel][r], width)) {
+      FreeChannelRows(record, channel);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int PsdReader::ReadRleChannel(FILE* file, LayerRecord* record, int channel, int perChannel) {
+  const ChannelGeometry geometry = GeometryOfChannel(*record, channel);
+  if (geometry.rows > kMaxExtent || geometry.width > kMaxExtent) return 0;
+  const uint32_t rows = static_cast<uint32_t>(geometry.rows);
+  const uint32_t width = static_cast<uint32_t>(geometry.width);
+  const uint64_t tables = perChannel ? 1 : record->channelCount;
+  uint64_t countEntries = 0;
+  uint64_t countBytes = 0;
+  if (!CheckedMul(rows, tables, &countEntries) || !CheckedMul(countEntries, 2, &countBytes) ||
+      !BytesRemain(file, documentSize, countBytes))
+    return 0;
+  uint16_t* counts = static_cast<uint16_t*>(AllocateBytes(countBytes));
+  if (!counts) return 0;
+  int ok = ReadBytes(file, counts, static_cast<size_t>(countBytes));
+  if (ok && perChannel) {
+    ok = DecodeRleRows(counts, file, record, channel, rows, width);
+  } else if (ok) {
+    for (int k = 0; k < record->channelCount && ok; ++k)
+      ok = DecodeRleRows(counts + static_cast<uint64_t>(k) * rows, file, record, k, rows, width);
+  }
+  std::free(counts);
+  return ok;
+}
+
+int PsdReader::DecodeRleRows(const uint16_t* counts, FILE* file, LayerRecord* record, int channel,
+                             uint32_t rows, uint32_t width) {
+  const uint64_t runsPerRow = (static_cast<uint64_t>(width) + kSamplesPerRun - 1) / kSamplesPerRun;
+  uint64_t smallestRows = 0;
+  if (!CheckedMul(runsPerRow * kSmallestRun, rows, &smallestRows) ||
+      !BytesRemain(file, documentSize, smallestRows))
+    return 0;
+  if (!AllocateRows(record, channel, rows, width)) return 0;
+  RowTable table = record->planes[channel];
+  for (uint32_t r = 0; r < rows; ++r) {
+    uint16_t count = counts[r];
+    SwapBytes16(count);
+    if (!DecodeRleRow(file, count, width == 0 ? nullptr : table[r], width)) {
+      FreeChannelRows(record, channel);
+      return 0;
+    }
+  }
+  return 1;
+}

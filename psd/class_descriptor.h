@@ -1,0 +1,6 @@
+// The module's one class descriptor.
+#pragma once
+
+#include "host/classdesc.h"
+
+ClassDescriptor* PsdDescriptor();

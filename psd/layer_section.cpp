@@ -1,0 +1,74 @@
+// The layer and mask section: the layer count, every layer record, then every
+// layer's channel data in record order.
+#include <cstdlib>
+
+#include "psd/byte_order.h"
+#include "psd/checked_size.h"
+#include "psd/file_io.h"
+#include "psd/psd_reader.h"
+#include "psd/record_release.h"
+
+namespace {
+
+// The smallest layer record: rectangle, channel count, blend fields and the
+// extra data length. A count that the rest of the file cannot hold as records
+// is refused before the record array is allocated.
+constexpr uint64_t kSmallestRecord = 34;
+
+}  // namespace
+
+int PsdReader::ReadLayerSection(LayerSet& set, FILE* file) {
+  KnowDocumentSize(documentSize, file);
+  const int64_t sectionStart = FilePosition(file);
+  uint32_t sectionLength = 0;
+  if (sectionStart < 0 || !ReadBytes(file, &sectionLength, 4)) return 0;
+  SwapBytes32(sectionLength);
+  const int64_t sectionEnd = sectionStart + 4 + static_cast<int64_t>(sectionLength);
+  if (sectionLength == 0) {
+    set.records = nullptr;
+    set.count = 0;
+    set.sectionEnd = sectionEnd;
+    return 1;
+  }
+
+  uint32_t infoLength = 0;
+  if (!ReadBytes(file, &infoLength, 4)) return 0;
+  SwapBytes32(infoLength);
+  if (infoLength == 0) {
+    // A section without layer information holds no layers; what follows it
+    // (global mask information) is passed over, so the image data comes next.
+    if (!SeekAbsolute(file, sectionEnd)) return 0;
+    set.records = nullptr;
+    set.count = 0;
+    set.sectionEnd = sectionEnd;
+    return 1;
+  }
+
+  int16_t storedCount = 0;
+  if (!ReadBytes(file, &storedCount, 2)) return 0;
+  SwapBytes16(storedCount);
+  // The sign only says where the merged transparency lives; -32768 has no
+  // positive 16-bit form.
+  if (storedCount == 0 || storedCount == INT16_MIN) return 0;
+  const int32_t count = storedCount < 0 ? -storedCount : storedCount;
+  if (!BytesRemain(file, documentSize, kSmallestRecord * static_cast<uint64_t>(count))) return 0;
+
+  LayerRecord* records = static_cast<LayerRecord*>(AllocateZeroed(count, sizeof(LayerRecord)));
+  if (!records) return 0;
+  LayerSet built = {records, 0, sectionEnd};
+  for (int32_t i = 0; i < count; ++i) {
+    if (!ReadLayerRecord(file, &records[i])) {
+      ReleaseLayerSet(built);  // the records read completely
+      return 0;
+    }
+    built.count = i + 1;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    if (!ReadLayerChannels(file, &records[i], count)) {
+      ReleaseLayerSet(built);
+      return 0;
+    }
+  }
+  set = built;
+  return 1;
+}

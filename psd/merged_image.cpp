@@ -1,0 +1,40 @@
+// The merged image of the image data section, read as one pseudo-layer that
+// covers the whole document.
+#include <cstdlib>
+#include <cstring>
+
+#include "psd/checked_size.h"
+#include "psd/file_io.h"
+#include "psd/psd_reader.h"
+#include "psd/record_release.h"
+
+int PsdReader::ReadMergedImage(LayerSet& set, FILE* file) {
+  KnowDocumentSize(documentSize, file);
+  LayerRecord* pseudo = static_cast<LayerRecord*>(std::calloc(1, sizeof(LayerRecord)));
+  if (!pseudo) return 0;
+  pseudo->bottom = header.rows;
+  pseudo->right = header.columns;
+  pseudo->channelCount = header.channels;
+  pseudo->opacity = 255;
+  std::memcpy(pseudo->blendKey.code, "norm", 4);
+  if (pseudo->channelCount > 0) {
+    pseudo->channelInfo =
+        static_cast<ChannelInfo*>(AllocateZeroed(pseudo->channelCount, sizeof(ChannelInfo)));
+    if (!pseudo->channelInfo) {
+      std::free(pseudo);
+      return 0;
+    }
+    for (int k = 0; k < pseudo->channelCount; ++k) pseudo->channelInfo[k].id = static_cast<int16_t>(k);
+  }
+  if (!ResolveChannelRoles(pseudo) || !ReadLayerChannels(file, pseudo, 0)) {
+    FreeRecordParts(pseudo);
+    std::free(pseudo);
+    return 0;
+  }
+  // The pseudo-layer replaces whatever records the set held (an indexed
+  // document with layers is built from its merged image alone).
+  ReleaseLayerSet(set);
+  set.records = pseudo;
+  set.count = 1;
+  return 1;
+}
