@@ -59,6 +59,13 @@ int Overlay(int s, int d, double w, float u) {
   return (screened + multiplied) & 0xFF;
 }
 
+// One draw of 0 to 32767 from the runtime's generator, whatever its range
+// (the Windows runtime's is exactly that; others are wider and are scaled).
+int DrawDissolveNumber() {
+  const unsigned scale = (static_cast<unsigned>(RAND_MAX) + 1u) / 32768u;
+  return static_cast<int>(static_cast<unsigned>(std::rand()) / scale);
+}
+
 DWORD PackColor(int red, int green, int blue) {
   return static_cast<DWORD>(red) | (static_cast<DWORD>(green) << 8) |
          (static_cast<DWORD>(blue) << 16);
@@ -119,7 +126,7 @@ int PsdReader::BlendPixel(BlendKey blendKey, BMM_Color_64* pixel, float rangeWei
       // drawn fully opaque (as far as its transparency goes) only where the
       // number lies below weight × 32767, so a weight of 0 draws nothing.
       if (transparencyWeight < kOne) {
-        const int drawn = std::rand();
+        const int drawn = DrawDissolveNumber();
         if (!(static_cast<double>(drawn) <
               static_cast<double>(transparencyWeight) * kDissolveScale)) {
           return 1;
