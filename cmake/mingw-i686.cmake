@@ -6,10 +6,10 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 
 set(PLUGINS_MINGW_PREFIX i686-w64-mingw32)
-# The win32 thread model needs no winpthread DLL; fall back to the default
-# alternative where the -win32 variant is not installed.
-find_program(PLUGINS_MINGW_CC NAMES ${PLUGINS_MINGW_PREFIX}-gcc-win32 ${PLUGINS_MINGW_PREFIX}-gcc)
-find_program(PLUGINS_MINGW_CXX NAMES ${PLUGINS_MINGW_PREFIX}-g++-win32 ${PLUGINS_MINGW_PREFIX}-g++)
+# The posix thread model: GoogleTest needs std::mutex. Its winpthread is
+# linked in statically below, so no extra DLL comes with it.
+find_program(PLUGINS_MINGW_CC NAMES ${PLUGINS_MINGW_PREFIX}-gcc-posix ${PLUGINS_MINGW_PREFIX}-gcc)
+find_program(PLUGINS_MINGW_CXX NAMES ${PLUGINS_MINGW_PREFIX}-g++-posix ${PLUGINS_MINGW_PREFIX}-g++)
 set(CMAKE_C_COMPILER ${PLUGINS_MINGW_CC})
 set(CMAKE_CXX_COMPILER ${PLUGINS_MINGW_CXX})
 set(CMAKE_RC_COMPILER ${PLUGINS_MINGW_PREFIX}-windres)
@@ -25,6 +25,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+# The static runtime brings its debug sections along; release files drop them.
+foreach(kind EXE SHARED MODULE)
+  set(CMAKE_${kind}_LINKER_FLAGS_RELEASE_INIT "-s")
+endforeach()
 
 find_program(PLUGINS_WINE NAMES wine)
 if(PLUGINS_WINE)
