@@ -1,42 +1,30 @@
-#include "platform/headless.h"
+// LoadStringA over the module's generated string table, with the Windows
+// rules for the buffer: at most bufferMax - 1 characters and a NUL, the
+// count copied as the answer, and for bufferMax 0 a read-only pointer to the
+// string itself stored in the buffer.
+#include <cstring>
 
-int WINAPI LoadStringA(HINSTANCE, UINT, LPSTR, int) { return 0; }
-INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR, HWND, DLGPROC, LPARAM) { return -1; }
-BOOL WINAPI EndDialog(HWND, INT_PTR) { return FALSE; }
-HWND WINAPI GetParent(HWND) { return nullptr; }
-HWND WINAPI GetDlgItem(HWND, int) { return nullptr; }
-BOOL WINAPI CheckRadioButton(HWND, int, int, int) { return FALSE; }
-UINT WINAPI IsDlgButtonChecked(HWND, int) { return 0; }
-HCURSOR WINAPI LoadCursorA(HINSTANCE, LPCSTR) { return nullptr; }
-HCURSOR WINAPI SetCursor(HCURSOR) { return nullptr; }
-LRESULT WINAPI SendMessageA(HWND, UINT, WPARAM, LPARAM) { return 0; }
-HLOCAL WINAPI LocalAlloc(UINT, size_t) { return nullptr; }
-HLOCAL WINAPI LocalFree(HLOCAL m) { return m; }
-BOOL WINAPI DestroyWindow(HWND) { return FALSE; }
-LRESULT WINAPI DefWindowProcA(HWND, UINT, WPARAM, LPARAM) { return 0; }
-int WINAPI GetDlgCtrlID(HWND) { return 0; }
-HWND CreateHostWindow(WNDPROC) { return nullptr; }
-void SetModalDriver(HeadlessModalDriver, void*) {}
-BOOL HeadlessPressButton(HWND, int) { return FALSE; }
-BOOL HeadlessPressEscape(HWND) { return FALSE; }
-BOOL HeadlessCloseBox(HWND) { return FALSE; }
-BOOL HeadlessClickRadio(HWND, int) { return FALSE; }
-HWND HeadlessActiveDialog() { return nullptr; }
-BOOL HeadlessIsWindow(HWND) { return FALSE; }
-BOOL HeadlessDialogEnded(HWND) { return FALSE; }
-UINT HeadlessDialogTemplateId(HWND) { return 0; }
-int HeadlessControlCount(HWND) { return 0; }
-HWND HeadlessControlAt(HWND, int) { return nullptr; }
-const char* HeadlessWindowClass(HWND) { return nullptr; }
-const char* HeadlessWindowText(HWND) { return nullptr; }
-BOOL HeadlessSetWindowText(HWND, const char*) { return FALSE; }
-DWORD HeadlessWindowStyle(HWND) { return 0; }
-BOOL HeadlessWindowRect(HWND, HeadlessRect*) { return FALSE; }
-int HeadlessLiveWindows() { return 0; }
-BOOL HeadlessSetControlData(HWND, void*, void (*)(void*)) { return FALSE; }
-void* HeadlessControlData(HWND) { return nullptr; }
-HCURSOR HeadlessCurrentCursor() { return nullptr; }
-long HeadlessLiveLocalBlocks() { return 0; }
-HINSTANCE HeadlessRegisterModule(const ModuleResourceTable*) { return nullptr; }
-void HeadlessUnregisterModule(HINSTANCE) {}
-void* PlatformModuleSymbol(HINSTANCE, const char*) { return nullptr; }
+#include "module_resources.h"
+
+int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax) {
+  if (!buffer || bufferMax < 0) return 0;
+  const char* text = nullptr;
+  if (const ModuleResourceTable* table = FindModuleResources(instance)) {
+    for (int i = 0; i < table->stringCount; ++i) {
+      if (table->strings[i].id == id) {
+        text = table->strings[i].text;
+        break;
+      }
+    }
+  }
+  size_t length = text ? std::strlen(text) : 0;
+  if (bufferMax == 0) {
+    if (!text) return 0;
+    std::memcpy(buffer, &text, sizeof text);
+    return static_cast<int>(length);
+  }
+  size_t copied = length < static_cast<size_t>(bufferMax - 1) ? length : static_cast<size_t>(bufferMax - 1);
+  if (copied) std::memcpy(buffer, text, copied);
+  buffer[copied] = '\0';
+  return static_cast<int>(copied);
+}
