@@ -1,0 +1,50 @@
+// The image filter: rewrites red, green and blue of a 16-bit bitmap through a
+// contrast transfer table plus a brightness offset.
+#pragma once
+
+#include <cstdint>
+
+#include "contrast/contrast_settings.h"
+#include "host/core.h"
+#include "host/flt.h"
+#include "platform/win.h"
+
+constexpr int kTransferTableSize = 65536;
+
+class ContrastFilter : public ImageFilter {
+ public:
+  ContrastFilter();
+
+  // Virtual operations in the host's order (the ones not listed are the base's).
+  ~ContrastFilter() override;                      // 1
+  const char* ShortDescription() override;         // 2
+  const char* AuthorText() override;               // 3
+  const char* CopyrightText() override;            // 4
+  unsigned int VersionNumber() override;           // 5
+  DWORD CapabilityFlags() override;                // 6
+  int ShowAboutBox(HWND parent) override;          // 7
+  int ShowSetupDialog(HWND parent) override;       // 8
+  int ApplyFilter(HWND hostWindow) override;       // 13
+  int SettingsSize() override;                     // 17
+  int LoadSettings(void* block) override;          // 18
+  int SaveSettings(void* block) override;          // 19
+
+  // Replaces the held table with one built from the current contrast; 0 when
+  // the table's memory is not available (the filter then holds none).
+  int BuildTransferTable();
+  // The setup dialog's messages, routed here by the module's dialog procedure.
+  INT_PTR HandleSetupMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+  uint16_t* transferTable;  // 65,536 entries from the local heap, or null
+  ContrastSettings settings;
+  ISpinnerControl* contrastSpinner;    // valid only while the setup dialog is open
+  ISpinnerControl* brightnessSpinner;  // likewise
+
+ private:
+  void ReleaseTransferTable();
+};
+
+// Contrast and brightness as the table and the pass use them: a loaded block
+// is kept as it stands, but a value outside -1..1 works as the nearest limit
+// and one that is not a number as 0.
+float UsableSetting(float value);
