@@ -1,12 +1,27 @@
-#include "host/standin.h"
-BOOL CenterWindow(HWND, HWND) { return TRUE; }
-void InitCustomControls(HINSTANCE) {}
-ISpinnerControl* GetISpinner(HWND) { return nullptr; }
-void ReleaseISpinner(ISpinnerControl*) {}
-void RGBtoHSV(DWORD, int* h, int* s, int* v) { *h = *s = *v = 0; }
-DWORD HSVtoRGB(int, int, int) { return 0; }
-const StandInCoreRecord* StandInCoreCalls() { static StandInCoreRecord r; return &r; }
-void StandInResetCoreCalls() {}
-BOOL StandInSpinner(HWND, StandInSpinnerState*) { return FALSE; }
-BOOL StandInSetSpinnerValue(HWND, float) { return FALSE; }
-long StandInLiveSpinners() { return 0; }
+// Window helpers of the host's core library. They record each call for
+// tests and the command-line host.
+#include <cstring>
+
+#include "core_record.h"
+#include "custom_controls.h"
+
+namespace {
+StandInCoreRecord record;  // zero-initialised
+}  // namespace
+
+StandInCoreRecord& CoreRecord() { return record; }
+const StandInCoreRecord* StandInCoreCalls() { return &record; }
+void StandInResetCoreCalls() { std::memset(&record, 0, sizeof record); }
+
+BOOL CenterWindow(HWND window, HWND over) {
+  ++record.centerWindowCalls;
+  record.lastCentered = window;
+  record.lastCenteredOver = over;
+  return CenterOver(window, over);
+}
+
+void InitCustomControls(HINSTANCE module) {
+  ++record.initCustomControlsCalls;
+  record.lastCustomControlsModule = module;
+  RegisterCustomControls(module);
+}

@@ -1,3 +1,5 @@
+// The filter base of the host's filter library: it stores what the host hands
+// it and gives the neutral answer for every operation a filter need not have.
 #include "host/flt.h"
 ImageFilter::ImageFilter()
     : sourceBitmap(nullptr), foregroundBitmap(nullptr), maskBitmap(nullptr), filterInfo(nullptr),

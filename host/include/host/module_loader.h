@@ -14,14 +14,15 @@ struct LoadedModule {
   LibNumberClassesFn libNumberClasses;
   LibClassDescFn libClassDesc;
   LibVersionFn libVersion;
-  LibraryEntryFn libraryEntry;  // off Windows: the module's DllMain (null if it has none)
+  LibraryEntryFn libraryEntry;  // the exported DllMain, null when the module exports none
 };
 
 // Opens the module file, runs its library entry for process attach (off
 // Windows; Windows does it itself) and finds the four exports. Null on any
 // failure, with a message in `error` (when given).
 LoadedModule* LoadPluginModule(const char* path, char* error, size_t errorSize);
-// Runs process detach (off Windows), closes the module file and frees `module`.
+// Runs process detach (off Windows, with the last load of the file), closes
+// the module file and frees `module`.
 void UnloadPluginModule(LoadedModule* module);
 // Calls the module's library entry with `reason` as the system would; TRUE
 // for a module without one. For tests (e.g. that a second attach is refused).
