@@ -1,4 +1,5 @@
 #include "dialog_driver.h"
+#include <cstdio>
 
 namespace wintest {
 namespace {
@@ -31,7 +32,9 @@ DWORD WINAPI DriverThread(LPVOID parameter) {
   }
   if (!dialog) return 0;
   state->shown = true;
+  const DWORD found = GetTickCount();
   (*state->drive)(dialog);
+  fprintf(stderr, "found after %lu ms, drive %lu ms\n", found - start, GetTickCount() - found);
   // A dialog the driver left open is cancelled, then closed, so the test ends.
   for (UINT message : {WM_COMMAND, WM_CLOSE, WM_COMMAND}) {
     if (WaitForSingleObject(state->dialogReturned, kEndTimeoutMs) == WAIT_OBJECT_0) return 0;
@@ -100,9 +103,11 @@ RECT RectInParent(HWND window) {
 }
 
 RECT DialogUnitsToPixels(HWND dialog, int x, int y, int cx, int cy) {
-  RECT rect = {x, y, x + cx, y + cy};
-  MapDialogRect(dialog, &rect);
-  return rect;
+  // The dialog manager converts the position and the size each on its own,
+  // so map them as two pairs rather than as corners.
+  RECT placed = {x, y, cx, cy};
+  MapDialogRect(dialog, &placed);
+  return RECT{placed.left, placed.top, placed.left + placed.right, placed.top + placed.bottom};
 }
 
 }  // namespace wintest

@@ -35,6 +35,8 @@ const ModuleCase kModules[] = {
      {"bmm.dll", "core.dll", "flt.dll"}},
 };
 
+void PrintTo(const ModuleCase& c, std::ostream* out) { *out << c.file; }
+
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
