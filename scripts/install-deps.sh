@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what the build and the test suites need and this machine lacks.
+# Set PLUGINS_WINDOWS=0 to leave out the cross compiler and Wine.
+set -euo pipefail
+
+need=()
+have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+for pkg in cmake g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev googletest valgrind; do
+  have_pkg "$pkg" || need+=("$pkg")
+done
+
+windows=${PLUGINS_WINDOWS:-1}
+if [ "$windows" = 1 ]; then
+  for pkg in g++-mingw-w64-i686 wine wine32:i386 xvfb xauth; do
+    have_pkg "$pkg" || need+=("$pkg")
+  done
+fi
+
+if [ ${#need[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+if [ "$windows" = 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
+echo "installing: ${need[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"

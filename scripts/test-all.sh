@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test suite:
+# the native build, the same suites under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and any further steps in scripts/ci-steps/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${PLUGINS_BUILD_ROOT:-$root/build-ci}
+jobs=${PLUGINS_JOBS:-$(nproc)}
+
+"$root/scripts/install-deps.sh"
+
+step() { echo; echo "=== $* ==="; }
+
+step "native build and tests"
+cmake -S "$root" -B "$out/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$out/native" -j "$jobs"
+ctest --test-dir "$out/native" -j "$jobs" --output-on-failure --timeout 600
+
+step "sanitizer build and tests"
+cmake -S "$root" -B "$out/sanitize" -DCMAKE_BUILD_TYPE=Debug -DPLUGINS_SANITIZE=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$out/sanitize" -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir "$out/sanitize" -j "$jobs" --output-on-failure --timeout 900
+
+# Further suites (Windows under Wine, fuzzing) add a script each here.
+if [ -d "$root/scripts/ci-steps" ]; then
+  for s in "$root"/scripts/ci-steps/*.sh; do
+    [ -e "$s" ] || continue
+    step "$(basename "$s" .sh)"
+    PLUGINS_BUILD_ROOT="$out" PLUGINS_JOBS="$jobs" bash "$s"
+  done
+fi
+step "all suites passed"
