@@ -44,6 +44,16 @@ std::string ContrastCopyright() {
   return filter && filter->CopyrightText() ? filter->CopyrightText() : "";
 }
 
+}  // namespace
+
+namespace wintest {
+void PrintTo(const ExpectedDialog* dialog, std::ostream* out) {
+  *out << dialog->moduleFile << " dialog " << dialog->id;
+}
+}  // namespace wintest
+
+namespace {
+
 class DialogTemplateTest : public ::testing::TestWithParam<const ExpectedDialog*> {};
 
 TEST_P(DialogTemplateTest, ResourceHasTheLayout) {
@@ -174,6 +184,8 @@ struct AboutCase {
   INT_PTR answer;  // the Contrast About box's answer; the reader's About box answers nothing
 };
 
+void PrintTo(const AboutCase& c, std::ostream* out) { *out << c.name; }
+
 class AboutBoxTest : public ::testing::TestWithParam<AboutCase> {};
 
 TEST_P(AboutBoxTest, ShowsItsControlsAndEnds) {
@@ -259,6 +271,8 @@ const SetupCase kSetupCases[] = {
     {"CloseBoxKeepsSettings", {0, 0, 0.0f, 0.0f}, 1002, "0.5", "0.5", Ending::kCloseBox, 0,
      {100, 0, 0.0f, 0.0f}},
 };
+
+void PrintTo(const SetupCase& c, std::ostream* out) { *out << c.name; }
 
 class SetupDialogTest : public ::testing::TestWithParam<SetupCase> {};
 
