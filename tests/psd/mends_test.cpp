@@ -43,10 +43,13 @@ Bounded ReadMetered(const Bytes& bytes) {
   return {answer, meter.Counts()};
 }
 
+// A gray layer whose one channel carries exactly `encoded`; no samples are
+// built, so a declared size far beyond the bytes costs the test nothing.
 Layer GrayLayerOf(int32_t bottom, int32_t right, uint16_t compression, const Bytes& encoded) {
-  Layer layer = psdw::SolidGrayLayer(0, 0, bottom, right, 0);
-  layer.channels[0].compression = compression;
-  layer.channels[0].encoded = encoded;
+  Layer layer;
+  layer.bottom = bottom;
+  layer.right = right;
+  layer.channels.push_back(psdw::Channel{0, compression, {}, encoded, {}});
   return layer;
 }
 
@@ -245,9 +248,15 @@ TEST(Release, AFailedSectionLeavesNothingAllocated) {
   }
 }
 
-// Documents whose every prefix must fail cleanly: each byte is needed, from
-// the header to the last byte of the merged image or of the last channel.
-std::vector<Bytes> SweepDocuments() {
+// Documents for the truncation sweep, with the bytes at their end that the
+// reader never reads: everything before those is needed, from the header to
+// the last byte of the merged image or of the last layer's channel data.
+struct SweepDocument {
+  Bytes bytes;
+  size_t unread;
+};
+
+std::vector<SweepDocument> SweepDocuments() {
   Layer masked = psdw::SolidRgbLayer(1, 1, 3, 4, 9, 8, 7, uint8_t{200}, psdw::kRle);
   masked.mask = psdw::MaskBlock{0, 0, 2, 2, 0, 1, 0, Bytes(16, 0), {}};
   masked.channels.push_back(psdw::Channel{-2, psdw::kRle, psdw::PatternPlane(2, 2), {}, {}});
@@ -258,23 +267,28 @@ std::vector<Bytes> SweepDocuments() {
   Layer plain = psdw::SolidRgbLayer(0, 0, 2, 2, 1, 2, 3);
   plain.channels[1].samples = psdw::PatternPlane(2, 2, 40);
   psdw::Document layered = psdw::LayeredRgb(4, 4, {masked, plain});
+  // Global mask information after the layers: an RGB document with layers
+  // is built from them alone, so nothing after their channel data is read.
   layered.layers.afterLayers = Bytes(4, 0);
-  layered.merged.raw = Bytes{};  // the layers are the last thing read
+  layered.merged.raw = Bytes{};
 
   psdw::Document grayRle = psdw::FlatGray(3, 130, psdw::PatternPlane(3, 130), psdw::kRle);
   psdw::Document rgbRaw = psdw::FlatRgb(2, 3, {psdw::PatternPlane(2, 3, 1), psdw::PatternPlane(2, 3, 2),
                                                psdw::PatternPlane(2, 3, 3)});
   rgbRaw.layers.raw = psdw::ByteWriter().U32(8).U32(0).U32(0).Get();
-  return {layered.Build(), grayRle.Build(), rgbRaw.Build()};
+  return {{layered.Build(), layered.layers.afterLayers.size()}, {grayRle.Build(), 0},
+          {rgbRaw.Build(), 0}};
 }
 
 TEST(Truncation, EveryPrefixFailsCleanly) {
   const bool metered = psdtest::AllocationMeterAvailable();
-  for (const Bytes& full : SweepDocuments()) {
-    for (size_t length = 0; length <= full.size(); ++length) {
-      SCOPED_TRACE(::testing::Message() << length << " of " << full.size() << " bytes");
-      const Bounded read = ReadMetered(Bytes(full.begin(), full.begin() + static_cast<long>(length)));
-      ASSERT_EQ(read.answer, length == full.size() ? 1 : 0);
+  for (const SweepDocument& full : SweepDocuments()) {
+    const size_t needed = full.bytes.size() - full.unread;
+    for (size_t length = 0; length <= full.bytes.size(); ++length) {
+      SCOPED_TRACE(::testing::Message() << length << " of " << full.bytes.size() << " bytes");
+      const Bounded read =
+          ReadMetered(Bytes(full.bytes.begin(), full.bytes.begin() + static_cast<long>(length)));
+      ASSERT_EQ(read.answer, length >= needed ? 1 : 0);
       if (metered) {
         ASSERT_EQ(read.counts.liveBlocks, 0);
       }
