@@ -13,23 +13,12 @@ namespace {
 using psdtest::AllocationMeter;
 using psdtest::OpenDocument;
 using psdtest::PlaneRow;
+using psdtest::ReadSections;
 using psdw::Bytes;
 using psdw::Layer;
 
 // A few-kilobyte document may make the reader ask for this much at most.
 constexpr uint64_t kFewMegabytes = 4u << 20;
-
-// The load's path through the sections: the layer section, then, for a
-// document without layers, the merged image. Releases what was read.
-int ReadSections(OpenDocument& doc) {
-  if (!doc.ToLayerSection()) return 0;
-  LayerSet set{};
-  if (!doc.Reader().ReadLayerSection(set, doc.File())) return 0;
-  int ok = 1;
-  if (set.count == 0) ok = doc.Reader().ReadMergedImage(set, doc.File());
-  doc.Reader().ReleaseLayerSet(set);
-  return ok;
-}
 
 struct Bounded {
   int answer;
