@@ -285,4 +285,21 @@ TEST(Truncation, EveryPrefixFailsCleanly) {
   }
 }
 
+TEST(Release, EveryFailedAllocationLeavesNothingAllocated) {
+  if (!psdtest::AllocationFailureAvailable()) GTEST_SKIP() << "allocations cannot fail here";
+  for (const SweepDocument& document : SweepDocuments()) {
+    bool loaded = false;
+    for (uint64_t failing = 0; !loaded; ++failing) {
+      SCOPED_TRACE(::testing::Message() << "request " << failing << " fails");
+      OpenDocument doc(document.bytes);
+      AllocationMeter meter;
+      meter.FailRequest(failing);
+      const int answer = ReadSections(doc);
+      loaded = !meter.FailureInjected();
+      ASSERT_EQ(answer, loaded ? 1 : 0);
+      ASSERT_EQ(meter.Counts().liveBlocks, 0);
+    }
+  }
+}
+
 }  // namespace
