@@ -265,8 +265,15 @@ std::vector<SweepDocument> SweepDocuments() {
   psdw::Document rgbRaw = psdw::FlatRgb(2, 3, {psdw::PatternPlane(2, 3, 1), psdw::PatternPlane(2, 3, 2),
                                                psdw::PatternPlane(2, 3, 3)});
   rgbRaw.layers.raw = psdw::ByteWriter().U32(8).U32(0).U32(0).Get();
+  // An indexed document is built from its merged image even with layers:
+  // the image data follows the whole layer section.
+  psdw::Document indexed = psdw::FlatIndexed(2, 3, Bytes(768, 5), psdw::PatternPlane(2, 3), psdw::kRle);
+  indexed.layers.present = true;
+  indexed.layers.layers = {psdw::SolidGrayLayer(0, 0, 1, 2, 4, uint8_t{128}, psdw::kRle)};
+  indexed.layers.layers[0].name = "index";
+  indexed.layers.afterLayers = Bytes(8, 0);
   return {{layered.Build(), layered.layers.afterLayers.size()}, {grayRle.Build(), 0},
-          {rgbRaw.Build(), 0}};
+          {rgbRaw.Build(), 0}, {indexed.Build(), 0}};
 }
 
 TEST(Truncation, EveryPrefixFailsCleanly) {
