@@ -302,6 +302,15 @@ TEST(LoadDocument, IndexedDocumentWithLayersAndBadMergedImageFailsCleanly) {
   ExpectNullTextFailure(LoadBytes(doc.Build()));
 }
 
+// A document without columns still has rows; none of them holds a sample.
+TEST(LoadDocument, IndexedDocumentWithoutColumnsLoads) {
+  const LoadOutcome out =
+      LoadBytes(psdw::FlatIndexed(3, 0, Palette(), psdw::PatternPlane(3, 0)).Build());
+  ASSERT_NE(nullptr, out.storage);
+  EXPECT_EQ(0, out.view.width);
+  EXPECT_EQ(3, out.view.height);
+}
+
 TEST(OutputOperations, WriteNothingAndOpenOnce) {
   PsdReader reader;
   EXPECT_EQ(0, reader.WriteOutput(7));
