@@ -172,7 +172,13 @@ TEST(LoadDocument, SizesOutsideTheHostsRangeAreRefused) {
     Document doc = psdw::FlatGray(1, 1, UniformPlane(1, 1, 0));
     doc.header.rows = size.rows;
     doc.header.columns = size.columns;
-    ExpectUnsupported(LoadBytes(doc.Build()));
+    // Refused before any storage is asked for: a storage refusal armed for
+    // the next creation would otherwise be what is reported.
+    psdw::TempFile file(doc.Build());
+    PsdReader reader;
+    BitmapInfo info;
+    info.SetPath(file.CPath());
+    ExpectUnsupported(LoadPath(reader, info, [] { StandInFailNextCreateStorage(); }));
   }
   Document wide = psdw::FlatGray(1, 1, UniformPlane(1, 1, 0));
   wide.header.columns = 70000;
