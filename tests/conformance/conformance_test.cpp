@@ -109,7 +109,7 @@ std::string KnownDifferences(const Row& row) {
     }
   }
   if (Contains(bytes, "8BIMlfx2") || Contains(bytes, "8BIMlrFX") || Contains(bytes, "8BIMlmfx")) {
-    reasons.push_back("effects");
+    reasons.push_back("effects blocks");
   }
   if (Contains(bytes, "8BIMvmsk") || Contains(bytes, "8BIMvsms")) reasons.push_back("vector masks");
 
