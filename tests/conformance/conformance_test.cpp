@@ -174,6 +174,10 @@ bool Measure(const std::string& stem, const LoadOutcome& out, Distance* distance
     *problem = "size differs";
     return false;
   }
+  if (out.view.type == kImageTypeIndexed8 && out.palette.size() < 256) {
+    *problem = "no palette";
+    return false;
+  }
   conformance::PngImage alpha;
   const std::string alphaPath = kCorpus + "/composites/" + stem + ".merged_alpha.png";
   const bool matted = FileExists(alphaPath) && conformance::ReadPng(alphaPath, 1, &alpha) &&
@@ -257,7 +261,7 @@ TEST_F(Corpus, CompressedAndDamagedDocumentsFailCleanly) {
 TEST_F(Corpus, SupportedDocumentsLoadAndAreMeasured) {
   std::string table;
   char line[512];
-  std::snprintf(line, sizeof line, "%-34s %5s %14s %23s  %s\n", "document", "mode", "largest r g b",
+  std::snprintf(line, sizeof line, "%-34s %7s %14s %23s  %s\n", "document", "mode", "largest r g b",
                 "mean r g b", "known differences");
   table += line;
   int loaded = 0;
@@ -271,7 +275,7 @@ TEST_F(Corpus, SupportedDocumentsLoadAndAreMeasured) {
     EXPECT_EQ(0, out.error.calls);
     ExpectNothingLeftBehind(out);
     if (out.storage == nullptr) {
-      std::snprintf(line, sizeof line, "%-34s %5s  does not load\n", stem.c_str(),
+      std::snprintf(line, sizeof line, "%-34s %7s  does not load\n", stem.c_str(),
                     row.at("mode").c_str());
       table += line;
       continue;
@@ -292,13 +296,13 @@ TEST_F(Corpus, SupportedDocumentsLoadAndAreMeasured) {
         std::snprintf(cell, sizeof cell, " %7.3f", distance.mean[c]);
         mean += cell;
       }
-      std::snprintf(line, sizeof line, "%-34s %5s %14s %23s  %s\n", stem.c_str(),
+      std::snprintf(line, sizeof line, "%-34s %7s %14s %23s  %s\n", stem.c_str(),
                     row.at("mode").c_str(), largest.c_str(), mean.c_str(), reasons.c_str());
       table += line;
       continue;
     }
     if (!reasons.empty()) problem += "; " + reasons;
-    std::snprintf(line, sizeof line, "%-34s %5s %14s %23s  %s\n", stem.c_str(),
+    std::snprintf(line, sizeof line, "%-34s %7s %14s %23s  %s\n", stem.c_str(),
                   row.at("mode").c_str(), "-", "-", problem.c_str());
     table += line;
   }
