@@ -111,15 +111,21 @@ int RunFilter(const Options& options) {
 
   Bitmap bitmap(StandInManager(), input.storage.get());
   int result = 0;
+  long abortedAtRow = -1;
   {
     FilterHostWindow window;
     if (!window.Create()) return Fail("cannot create the host window");
     filter->SetSource(&bitmap);
     result = filter->ApplyFilter(window.Handle());
     filter->SetSource(nullptr);
+    abortedAtRow = window.AbortedAtRow();
   }
   if (FilterHostWindow::Interrupted()) {
-    std::fprintf(stderr, "plughost: interrupted; nothing written\n");
+    if (abortedAtRow >= 0 && result == 0)
+      std::fprintf(stderr, "plughost: interrupted; the filter stopped at row %ld; nothing written\n",
+                   abortedAtRow);
+    else
+      std::fprintf(stderr, "plughost: interrupted; nothing written\n");
     return kInterruptedStatus;
   }
   if (result != 1) return Fail("the filter answered " + std::to_string(result) + "; nothing written");

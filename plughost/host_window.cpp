@@ -28,7 +28,8 @@ struct WindowState {
   bool barDrawn = false;
   int lastPercent = -1;
   long interruptAtRow = -1;
-  bool abortAnswered = false;
+  long lastRow = -1;  // of the last progress message
+  long abortedAtRow = -1;
   void (*previousHandler)(int) = SIG_DFL;
 };
 WindowState state;
@@ -50,6 +51,7 @@ void DrawProgress(WPARAM row, LPARAM lastRow) {
 
 LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kProgressMessage) {
+    state.lastRow = static_cast<long>(wParam);
     if (state.interruptAtRow >= 0 && static_cast<long>(wParam) == state.interruptAtRow)
       std::raise(SIGINT);
     if (state.drawBar) DrawProgress(wParam, lParam);
@@ -58,7 +60,7 @@ LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   if (message == kAbortQueryMessage) {
     if (interrupted && lParam != 0) {
       *reinterpret_cast<int32_t*>(lParam) = 1;
-      state.abortAnswered = true;
+      if (state.abortedAtRow < 0) state.abortedAtRow = state.lastRow;
     }
     return 0;
   }
@@ -99,4 +101,4 @@ bool FilterHostWindow::Create() {
 
 bool FilterHostWindow::Interrupted() { return interrupted != 0; }
 
-bool FilterHostWindow::AbortAnswered() const { return state.abortAnswered; }
+long FilterHostWindow::AbortedAtRow() const { return state.abortedAtRow; }

@@ -24,8 +24,9 @@ class FilterHostWindow {
 
   // True once SIGINT arrived (during the pass or before it).
   static bool Interrupted();
-  // True when an abort query was answered with the flag set.
-  bool AbortAnswered() const;
+  // The row of the pass whose abort query was answered with the flag set
+  // (the row of the last progress message), or -1.
+  long AbortedAtRow() const;
 
  private:
   HWND window = nullptr;
