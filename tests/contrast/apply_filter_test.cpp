@@ -16,6 +16,7 @@ struct Message {
   UINT message;
   WPARAM wParam;
   LPARAM lParam;
+  int32_t flagOnArrival;  // the abort flag as the host finds it (queries only)
 };
 
 // What the host window was sent, and what it does when asked.
@@ -27,7 +28,8 @@ LRESULT CALLBACK RecordingHostProc(HWND window, UINT message, WPARAM wParam, LPA
   if (message != kProgressMessage && message != kAbortQueryMessage) {
     return DefWindowProcA(window, message, wParam, lParam);
   }
-  sentMessages.push_back({message, wParam, lParam});
+  const int32_t flag = message == kAbortQueryMessage ? *reinterpret_cast<int32_t*>(lParam) : 0;
+  sentMessages.push_back({message, wParam, lParam, flag});
   if (message == kProgressMessage && onProgress != nullptr) onProgress(wParam);
   if (message == kAbortQueryMessage) {
     int queries = 0;
@@ -89,6 +91,11 @@ class ApplyFilterTest : public ::testing::Test {
     return rows;
   }
   int Apply() { return filter.ApplyFilter(hostWindow); }
+  // Settings as the host hands them over: a 16-byte block.
+  void Load(int32_t absolute, float contrast, float brightness) {
+    const ContrastSettings block{100, absolute, contrast, brightness};
+    ASSERT_EQ(filter.LoadSettings(const_cast<ContrastSettings*>(&block)), 1);
+  }
 
   ContrastFilter filter;
   HWND hostWindow = nullptr;
@@ -111,7 +118,7 @@ TEST_F(ApplyFilterTest, RewritesEveryPixelThroughTableAndOffset) {
        Pixel(32768, 0, 0, 7)},
       {"derived indexes by the mean", 0, -0.5f, 0.0f, Pixel(60000, 0, 0, 7),
        Pixel(65535, 12767, 12767, 7)},
-      {"any non-zero mode word is absolute", 7, -0.5f, 0.0f, Pixel(0, 60000, 0, 7),
+      {"mode word 7 in the block works as absolute", 7, -0.5f, 0.0f, Pixel(0, 60000, 0, 7),
        Pixel(0, 32768, 0, 7)},
       {"brightness half raises by 32767 and stops at white", 0, 0.0f, 0.5f,
        Pixel(1000, 40000, 0, 1234), Pixel(33767, 65535, 32767, 1234)},
@@ -130,9 +137,7 @@ TEST_F(ApplyFilterTest, RewritesEveryPixelThroughTableAndOffset) {
   for (const PixelCase& c : cases) {
     SCOPED_TRACE(c.name);
     MakeSource(3, 2, c.in);
-    filter.settings.absolute = c.absolute;
-    filter.settings.contrast = c.contrast;
-    filter.settings.brightness = c.brightness;
+    Load(c.absolute, c.contrast, c.brightness);
     EXPECT_EQ(Apply(), 1);
     EXPECT_EQ(RowsEqualTo(c.out), 2);
     delete bitmap;
@@ -156,6 +161,7 @@ TEST_F(ApplyFilterTest, SendsProgressAndAbortQueryBeforeEveryRow) {
     EXPECT_EQ(query.message, 1057u);
     EXPECT_EQ(query.wParam, 0u);
     EXPECT_NE(query.lParam, 0);
+    EXPECT_EQ(query.flagOnArrival, 0);
   }
 }
 
@@ -173,6 +179,9 @@ TEST_F(ApplyFilterTest, NothingToDoAnswersOneWithoutTouchingTheBitmap) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MakeSource(c.width, c.height, Pixel(100, 200, 300, 400));
+    // A row read or written would fail the pass.
+    StandInFailReadAtRow(0);
+    StandInFailWriteAtRow(0);
     filter.settings.contrast = c.contrast;
     filter.settings.brightness = c.brightness;
     EXPECT_EQ(Apply(), 1);
