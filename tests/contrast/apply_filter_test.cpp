@@ -124,6 +124,11 @@ TEST_F(ApplyFilterTest, RewritesEveryPixelThroughTableAndOffset) {
        Pixel(1000, 40000, 0, 1234), Pixel(33767, 65535, 32767, 1234)},
       {"brightness -1 gives black", 1, 0.0f, -1.0f, Pixel(65535, 30000, 1, 99),
        Pixel(0, 0, 0, 99)},
+      {"negative offset truncates toward zero (-32767)", 0, 0.0f, -0.5f,
+       Pixel(40000, 32767, 65535, 2), Pixel(7233, 0, 32768, 2)},
+      // 0.100099184 x 65535 is 6559.99... in double precision, 6560 in single.
+      {"offset is taken from a double-precision product", 1, 0.0f, 0.100099184f,
+       Pixel(0, 10, 65535, 0), Pixel(6559, 6569, 65535, 0)},
       {"derived mean rounds down", 0, 1.0f, 0.0f, Pixel(1, 0, 0, 0), Pixel(1, 0, 0, 0)},
       {"brightness above 1 works as 1", 0, 0.0f, 5.0f, Pixel(0, 1, 2, 3),
        Pixel(65535, 65535, 65535, 3)},

@@ -31,7 +31,11 @@ TEST(TransferTable, HalfContrastSteepRunThenJoinThenWhite) {
   const struct {
     int index;
     uint16_t entry;
-  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {32766, 46338}, {32767, 46339}, {32768, 65535}};
+  } cases[] = {{0, 0},         {1, 1},         {2, 2},         {3, 4},
+               // 8,118 and 16,237 only with the rise rounded to single once (8,119 and
+               // 16,238 in double); 816 only with the running sum kept in double (815).
+               {577, 816},     {5741, 8118},   {11482, 16237}, {32766, 46338},
+               {32767, 46339}, {32768, 65535}};
   for (const auto& c : cases) EXPECT_EQ(table[c.index], c.entry) << "entry " << c.index;
   EXPECT_EQ(CountOther(table, 32768, 65535, 65535), 0);
 }
