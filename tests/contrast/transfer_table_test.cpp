@@ -40,6 +40,19 @@ TEST(TransferTable, HalfContrastSteepRunThenJoinThenWhite) {
   EXPECT_EQ(CountOther(table, 32768, 65535, 65535), 0);
 }
 
+// n = 19,660: the joining run starts where the steep run left off and rises
+// past white well before its end, from where it holds 65,535.
+TEST(TransferTable, JoiningRunCarriesOnAndHoldsAtWhite) {
+  const std::vector<uint16_t> table = TableFor(0.3f);
+  ASSERT_EQ(table.size(), 65536u);
+  const struct {
+    int index;
+    uint16_t entry;
+  } cases[] = {{19659, 35892}, {19660, 35894}, {19661, 35896}, {31516, 65533}};
+  for (const auto& c : cases) EXPECT_EQ(table[c.index], c.entry) << "entry " << c.index;
+  EXPECT_EQ(CountOther(table, 31517, 65535, 65535), 0);
+}
+
 TEST(TransferTable, FullContrastLeavesOnlyBlackBelowWhite) {
   const std::vector<uint16_t> table = TableFor(1.0f);
   ASSERT_EQ(table.size(), 65536u);
