@@ -170,7 +170,8 @@ TEST_F(Dissolve, FullTransparencyWeightDrawsNothing) {
   const Rgb out = Blend("diss", {0, 0, 0}, {200, 100, 50}, w);
   EXPECT_EQ(100, out.r);  // alpha from the weights, no draw
   EXPECT_EQ(50, out.g);
-  EXPECT_EQ(Nth(11, 0), std::rand()) << "no number was drawn";
+  const int next = std::rand();  // drawn before Nth reseeds
+  EXPECT_EQ(Nth(11, 0), next) << "no number was drawn";
 }
 
 TEST_F(Dissolve, ZeroTransparencyWeightNeverDraws) {
@@ -181,7 +182,8 @@ TEST_F(Dissolve, ZeroTransparencyWeightNeverDraws) {
     const Rgb out = Blend("diss", {1, 2, 3}, {200, 100, 50}, w);
     ASSERT_EQ(1, out.r) << "call " << i;
   }
-  EXPECT_EQ(Nth(5, 3000), std::rand()) << "one number drawn per call";
+  const int next = std::rand();  // drawn before Nth reseeds
+  EXPECT_EQ(Nth(5, 3000), next) << "one number drawn per call";
 }
 
 TEST_F(Dissolve, DrawsFullyWhereTheNumberIsBelowTheWeight) {
