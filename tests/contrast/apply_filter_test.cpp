@@ -9,6 +9,7 @@
 #include "contrast/contrast_filter.h"
 #include "host/standin.h"
 #include "platform/headless.h"
+#include "refused_allocation.h"
 
 namespace {
 
@@ -240,6 +241,39 @@ TEST_F(ApplyFilterTest, StopsAtAbortOrFailedRowKeepingEarlierRows) {
         EXPECT_TRUE(SamePixel(Pixels()[y * width + x], expected)) << "row " << y << " x " << x;
       }
     }
+    delete bitmap;
+    delete storage;
+    bitmap = nullptr;
+    storage = nullptr;
+  }
+}
+
+TEST_F(ApplyFilterTest, MemoryRunningOutAnswersZeroAndLeavesTheBitmap) {
+  if (!RefusedAllocationAvailable()) GTEST_SKIP() << "the C heap cannot be made to refuse here";
+  const BMM_Color_64 before = Pixel(1000, 2000, 3000, 4);
+  const int width = 13;  // a row buffer size nothing else asks for
+  const struct {
+    const char* name;
+    size_t refused;
+    bool tableHeld;
+  } cases[] = {
+      {"row buffer", width * sizeof(BMM_Color_64), true},
+      // The table the first case left is released before the build that fails.
+      {"transfer table", kTransferTableSize * sizeof(uint16_t), false},
+  };
+  const long blocksBefore = HeadlessLiveLocalBlocks();  // the filter holds no table yet
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sentMessages.clear();
+    MakeSource(width, 2, before);
+    filter.settings.brightness = 0.5f;
+    RefuseNextAllocationOf(c.refused);
+    EXPECT_EQ(Apply(), 0);
+    RefuseNextAllocationOf(0);
+    EXPECT_EQ(filter.transferTable != nullptr, c.tableHeld);
+    EXPECT_EQ(HeadlessLiveLocalBlocks(), blocksBefore + (c.tableHeld ? 1 : 0));
+    EXPECT_TRUE(sentMessages.empty());
+    EXPECT_EQ(RowsEqualTo(before), 2);
     delete bitmap;
     delete storage;
     bitmap = nullptr;
