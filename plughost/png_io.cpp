@@ -137,19 +137,6 @@ bool EncodeFrom(PngJob* job) {
 
 }  // namespace
 
-bool Raster::Allocate(int w, int h, int c, int depth) {
-  width = w;
-  height = h;
-  channels = c;
-  bitDepth = depth;
-  try {
-    samples.assign(static_cast<size_t>(w) * h * c, 0);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
-}
-
 bool HasPngSignature(const uint8_t* bytes, size_t count) {
   return count >= 8 && png_sig_cmp(bytes, 0, 8) == 0;
 }

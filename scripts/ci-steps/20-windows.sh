@@ -10,17 +10,44 @@ out=${PLUGINS_BUILD_ROOT:-$root/build-ci}
 jobs=${PLUGINS_JOBS:-$(nproc)}
 native="$out/native"
 win="$out/windows"
+bin="$win/bin"
 
 if ! command -v i686-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null ||
    ! command -v xvfb-run >/dev/null; then
   PLUGINS_WINDOWS=1 "$root/scripts/install-deps.sh"
 fi
 
+# The part that needs the virtual X server (the dialogs, the filter's host
+# window): run by this script under xvfb-run, see the end.
+if [ "${1:-}" = --inside-x ]; then
+  # Wine's own services and desktop start first, detached from any pipe:
+  # ctest waits for a test's output to close, and these processes live on
+  # with the persistent wineserver.
+  wine "$bin/windows_suite.exe" --gtest_filter="Dialogs/AboutBoxTest.*PsdOk" \
+    </dev/null >/dev/null 2>&1
+  ctest --test-dir "$win" -j "$jobs" --output-on-failure --timeout 120
+
+  # plughost.exe against the native plughost on the sample document: the
+  # same image loaded, and the same image after a filter pass over it.
+  work="$win/plughost-check"
+  rm -rf "$work" && mkdir -p "$work"
+  "$native/bin/make_sample" "$work/sample.psd"
+  "$native/bin/plughost" load "$work/sample.psd" "$work/native.png"
+  wine "$bin/plughost.exe" load "Z:$work/sample.psd" "Z:$work/windows.png" </dev/null
+  "$native/bin/same_png" "$work/native.png" "$work/windows.png"
+  filter=(filter --contrast 0.4 --brightness -0.1 --mode absolute)
+  "$native/bin/plughost" "${filter[@]}" "$work/native.png" "$work/native-filtered.png"
+  wine "$bin/plughost.exe" "${filter[@]}" "Z:$work/windows.png" "Z:$work/windows-filtered.png" \
+    </dev/null
+  "$native/bin/same_png" "$work/native-filtered.png" "$work/windows-filtered.png"
+  exit 0
+fi
+
 # Reference outputs of the native modules for the same inputs.
 if [ ! -f "$native/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$native" -j "$jobs" --target write_module_outputs PSD Contrast
+cmake --build "$native" -j "$jobs" --target write_module_outputs same_png make_sample plughost PSD Contrast
 reference="$out/native-module-outputs.bin"
 "$native/bin/write_module_outputs" "$native/bin" "$reference"
 
@@ -30,7 +57,6 @@ cmake --build "$win" -j "$jobs"
 
 # The module files as Windows sees them: PE32 DLLs for x86 with the four
 # exports by name at ordinals 1 to 4, importing only system and host DLLs.
-bin="$win/bin"
 for module in PSD.bmi Contrast.flt; do
   description=$(file -b "$bin/$module")
   case "$description" in
@@ -64,10 +90,4 @@ fi
 wineserver -p
 trap 'wineserver -k || true' EXIT
 
-# Inside one virtual X server: Wine's own services and desktop start first,
-# detached from any pipe (ctest waits for the test's output to close, and
-# these processes live on with the persistent wineserver), then the suite.
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  set -e
-  wine "$1/windows_suite.exe" --gtest_filter="Dialogs/AboutBoxTest.*PsdOk" </dev/null >/dev/null 2>&1
-  ctest --test-dir "$2" -j "$3" --output-on-failure --timeout 120' warm "$bin" "$win" "$jobs"
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside-x
