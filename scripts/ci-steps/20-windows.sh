@@ -12,6 +12,10 @@ native="$out/native"
 win="$out/windows"
 bin="$win/bin"
 
+if [ "${PLUGINS_WINDOWS:-1}" = 0 ]; then
+  echo "Windows build and suite left out (PLUGINS_WINDOWS=0)"
+  exit 0
+fi
 if ! command -v i686-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null ||
    ! command -v xvfb-run >/dev/null; then
   PLUGINS_WINDOWS=1 "$root/scripts/install-deps.sh"
@@ -44,9 +48,7 @@ if [ "${1:-}" = --inside-x ]; then
 fi
 
 # Reference outputs of the native modules for the same inputs.
-if [ ! -f "$native/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
+cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$native" -j "$jobs" --target write_module_outputs same_png make_sample plughost PSD Contrast
 reference="$out/native-module-outputs.bin"
 "$native/bin/write_module_outputs" "$native/bin" "$reference"

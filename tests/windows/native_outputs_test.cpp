@@ -2,7 +2,7 @@
 // the same filter passes give the same bytes, storage for storage.
 #include <gtest/gtest.h>
 
-#include <map>
+#include <cstdlib>
 
 #include "module_image.h"
 #include "module_outputs.h"
@@ -15,9 +15,17 @@ std::string Describe(const std::vector<uint8_t>& bytes, size_t at) {
   return text;
 }
 
+// The native build's file: named when the suite was configured, or, for a run
+// on another machine, by the environment variable of the same name.
+std::string NativeOutputsFile() {
+  const char* given = std::getenv("PLUGINS_NATIVE_OUTPUTS");
+  return given && *given ? given : PLUGINS_NATIVE_OUTPUTS;
+}
+
 TEST(NativeOutputs, DocumentsAndFilterPassesGiveTheNativeBytes) {
   std::vector<outputs::Entry> native;
-  ASSERT_TRUE(outputs::ReadFile(PLUGINS_NATIVE_OUTPUTS, &native)) << PLUGINS_NATIVE_OUTPUTS;
+  const std::string file = NativeOutputsFile();
+  ASSERT_TRUE(outputs::ReadFile(file, &native)) << "cannot read " << file;
   std::vector<outputs::Entry> here;
   std::string error;
   const std::string folder = wintest::BesideProgram("");
