@@ -160,6 +160,10 @@ bool PsdReader::CompositeLayers(const LayerSet& set, BitmapStorage* storage) {
 
   BMM_Color_64* row = new (std::nothrow) BMM_Color_64[width > 0 ? width : 1];
   if (row == nullptr) return false;
+  if (!perPixelCompositor && CompositeRows(set, storage, row, width, height)) {
+    delete[] row;
+    return true;
+  }
   for (int y = 0; y < height; ++y) {
     storage->ReadRowPixels(0, y, width, row);
     for (int x = 0; x < width; ++x) CompositePixel(set, row + x, x, y);
