@@ -1,7 +1,12 @@
 # Cross-build for 32-bit Windows (Intel x86) with MinGW-w64 (Debian's
 # g++-mingw-w64-i686). Usage:
-#   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
-# Test programs run through Wine when it is installed.
+#   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+#         -DCMAKE_BUILD_TYPE=Release
+#   cmake --build build-win
+# build-win/bin then holds PSD.bmi, Contrast.flt, bmm.dll, core.dll, flt.dll,
+# plughost.exe and windows_suite.exe. Test programs run through Wine when it
+# is installed; scripts/test-windows.sh does all of it, Wine prefix, virtual
+# X server and the comparison with the native build included.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 
