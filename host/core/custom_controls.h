@@ -14,3 +14,6 @@ bool IsSpinnerWindow(HWND window);
 // The spinner state kept with the window, made on first use; null when the
 // window is gone or memory runs out.
 StandInSpinnerState* SpinnerStateOf(HWND window, bool create);
+// Shows a value the host set on a spinner in its attached edit control, where
+// the platform draws one (values a user types stay as typed).
+void ShowSpinnerValue(const StandInSpinnerState& state);

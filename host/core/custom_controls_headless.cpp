@@ -41,3 +41,5 @@ StandInSpinnerState* SpinnerStateOf(HWND window, bool create) {
   }
   return state;
 }
+
+void ShowSpinnerValue(const StandInSpinnerState&) {}

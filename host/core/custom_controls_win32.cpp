@@ -3,6 +3,7 @@
 // as a property and is freed when the window goes. "CustEdit" is the system's
 // edit control whose text, once set or typed, becomes the value of the
 // spinner attached to it.
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -20,6 +21,8 @@ LRESULT CALLBACK SpinnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 }
 
 WNDPROC systemEditProc = DefWindowProcA;
+// Set while the host's own value is being shown, which is not a user's edit.
+bool showingValue = false;
 
 struct EditLink {
   HWND edit;
@@ -52,6 +55,7 @@ void TakeEditText(HWND edit) {
 
 LRESULT CALLBACK CustEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const LRESULT result = CallWindowProcA(systemEditProc, window, message, wParam, lParam);
+  if (showingValue) return result;
   if (message == WM_SETTEXT || message == WM_CHAR || message == WM_CLEAR || message == WM_PASTE ||
       message == WM_CUT) {
     TakeEditText(window);
@@ -112,4 +116,13 @@ StandInSpinnerState* SpinnerStateOf(HWND window, bool create) {
     return nullptr;
   }
   return state;
+}
+
+void ShowSpinnerValue(const StandInSpinnerState& state) {
+  if (!state.edit || !IsWindow(state.edit)) return;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(state.value));
+  showingValue = true;
+  SetWindowTextA(state.edit, text);
+  showingValue = false;
 }

@@ -31,7 +31,10 @@ class Spinner final : public ISpinnerControl {
   }
   void SetFloatValue(float value, int) override {
     StandInSpinnerState* s = State();
-    if (s && !std::isnan(value)) s->value = Clamp(*s, value);
+    if (s && !std::isnan(value)) {
+      s->value = Clamp(*s, value);
+      ShowSpinnerValue(*s);
+    }
   }
   void SetFloatLimits(float lowest, float highest, int) override {
     StandInSpinnerState* s = State();
@@ -40,11 +43,13 @@ class Spinner final : public ISpinnerControl {
     s->highest = highest;
     s->limitsSet = 1;
     s->value = Clamp(*s, s->value);
+    ShowSpinnerValue(*s);
   }
   void AttachEdit(HWND edit, int kind) override {
     if (StandInSpinnerState* s = State()) {
       s->edit = edit;
       s->editKind = kind;
+      ShowSpinnerValue(*s);
     }
   }
 

@@ -251,8 +251,9 @@ struct Settings {
 struct SetupCase {
   const char* name;
   Settings start;        // loaded before the dialog; version 0 leaves a new filter as it is
+  const char* shown[2];  // what the contrast and brightness edits show at first
   int radio;             // the radio button the user clicks
-  const char* contrastText;
+  const char* contrastText;  // typed into the edits; null leaves one as it is
   const char* brightnessText;
   Ending ending;
   INT_PTR answer;
@@ -260,15 +261,18 @@ struct SetupCase {
 };
 
 const SetupCase kSetupCases[] = {
-    {"NewFilterOkAbsolute", {0, 0, 0.0f, 0.0f}, 1002, "0.25", "-0.5", Ending::kOk, 1,
+    {"NewFilterOkAbsolute", {0, 0, 0.0f, 0.0f}, {"0.00", "0.00"}, 1002, "0.25", "-0.5", Ending::kOk, 1,
      {100, 1, 0.25f, -0.5f}},
-    {"OkDerivedClampsTypedValues", {100, 7, 0.5f, 0.125f}, 1003, "3", "-7", Ending::kOk, 1,
+    {"OkDerivedClampsTypedValues", {100, 7, 0.5f, -0.75f}, {"0.50", "-0.75"}, 1003, "3", "-7", Ending::kOk, 1,
      {100, 0, 1.0f, -1.0f}},
-    {"CancelKeepsSettings", {100, 1, 0.5f, 0.25f}, 1003, "-0.75", "0.75", Ending::kCancel, 0,
+    // The edits show the values rounded; OK takes the spinners' own values.
+    {"OkTakesUntypedValuesExactly", {100, 1, 0.123f, -0.456f}, {"0.12", "-0.46"}, 1002, nullptr,
+     nullptr, Ending::kOk, 1, {100, 1, 0.123f, -0.456f}},
+    {"CancelKeepsSettings", {100, 1, 0.5f, 0.25f}, {"0.50", "0.25"}, 1003, "-0.75", "0.75", Ending::kCancel, 0,
      {100, 1, 0.5f, 0.25f}},
-    {"EscapeKeepsSettings", {0, 0, 0.0f, 0.0f}, 1002, "0.5", "0.5", Ending::kEscape, 0,
+    {"EscapeKeepsSettings", {0, 0, 0.0f, 0.0f}, {"0.00", "0.00"}, 1002, "0.5", "0.5", Ending::kEscape, 0,
      {100, 0, 0.0f, 0.0f}},
-    {"CloseBoxKeepsSettings", {0, 0, 0.0f, 0.0f}, 1002, "0.5", "0.5", Ending::kCloseBox, 0,
+    {"CloseBoxKeepsSettings", {0, 0, 0.0f, 0.0f}, {"0.00", "0.00"}, 1002, "0.5", "0.5", Ending::kCloseBox, 0,
      {100, 0, 0.0f, 0.0f}},
 };
 
@@ -300,9 +304,10 @@ TEST_P(SetupDialogTest, ShowsTheSettingsAndTakesThemOnOkOnly) {
         const struct {
           int spinner, edit;
           float value;
+          const char* shown;
           const char* text;
-        } spinners[] = {{1049, 1023, c.start.contrast, c.contrastText},
-                        {1050, 1024, c.start.brightness, c.brightnessText}};
+        } spinners[] = {{1049, 1023, c.start.contrast, c.shown[0], c.contrastText},
+                        {1050, 1024, c.start.brightness, c.shown[1], c.brightnessText}};
         for (const auto& s : spinners) {
           SCOPED_TRACE("spinner " + std::to_string(s.spinner));
           StandInSpinnerState state{};
@@ -313,13 +318,14 @@ TEST_P(SetupDialogTest, ShowsTheSettingsAndTakesThemOnOkOnly) {
           EXPECT_EQ(state.stepScale, 0.01f);
           EXPECT_EQ(state.edit, GetDlgItem(dialog, s.edit));
           EXPECT_EQ(state.editKind, 1);
+          EXPECT_EQ(wintest::WindowText(GetDlgItem(dialog, s.edit)), s.shown);
         }
 
         SendMessageA(GetDlgItem(dialog, c.radio), BM_CLICK, 0, 0);
         EXPECT_EQ(IsDlgButtonChecked(dialog, c.radio), BST_CHECKED);
         EXPECT_EQ(IsDlgButtonChecked(dialog, c.radio == 1002 ? 1003 : 1002), BST_UNCHECKED);
         for (const auto& s : spinners) {
-          SetWindowTextA(GetDlgItem(dialog, s.edit), s.text);
+          if (s.text) SetWindowTextA(GetDlgItem(dialog, s.edit), s.text);
         }
         EndDialogAsUser(dialog, c.ending);
       });
