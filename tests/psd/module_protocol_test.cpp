@@ -307,13 +307,19 @@ TEST_F(ReaderModule, AboutBoxEndsWithOneOnOkAndZeroOtherwise) {
     EXPECT_EQ(run.lines[2], author);
     EXPECT_FALSE(run.lines[3].empty());
   }
-  // The template names its font.
+  // The template names its font; the string table holds the module's texts.
   const ModuleResourceTable* table = static_cast<const ModuleResourceTable*>(
       PlatformModuleSymbol(module->handle, PLATFORM_RESOURCE_SYMBOL));
   ASSERT_NE(table, nullptr);
   ASSERT_EQ(table->dialogCount, 1);
   EXPECT_STREQ(table->dialogs[0].fontName, "MS Sans Serif");
   EXPECT_EQ(table->dialogs[0].fontSize, 8);
+  ASSERT_EQ(table->stringCount, 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(table->strings[i].id, static_cast<UINT>(i + 1));
+  EXPECT_STREQ(table->strings[1].text, author.c_str());
+  EXPECT_STREQ(table->strings[2].text, "PSD");
+  EXPECT_STREQ(table->strings[3].text, "PSD I/O");
+  EXPECT_STREQ(table->strings[4].text, "Unsupported PSD Image File");
   delete reader;
   DestroyWindow(host);
 }
