@@ -17,3 +17,9 @@ StandInSpinnerState* SpinnerStateOf(HWND window, bool create);
 // Shows a value the host set on a spinner in its attached edit control, where
 // the platform draws one (values a user types stay as typed).
 void ShowSpinnerValue(const StandInSpinnerState& state);
+
+#ifndef _WIN32
+// Has text typed into `edit` become the value of the spinner attached to it.
+// (On Windows the "CustEdit" class procedure does this.)
+void ListenToEdit(HWND edit);
+#endif

@@ -50,6 +50,9 @@ class Spinner final : public ISpinnerControl {
       s->edit = edit;
       s->editKind = kind;
       ShowSpinnerValue(*s);
+#ifndef _WIN32
+      ListenToEdit(edit);
+#endif
     }
   }
 
