@@ -24,15 +24,16 @@ struct ModuleCase {
   std::vector<std::pair<UINT, std::string>> strings;  // exact string table entries
   std::vector<UINT> ownTexts;                         // present, wording left to the module
   std::set<std::string> hostLibraries;                // the host DLLs it may import
+  WORD stringLanguage;                                // of the string table; 0: any
 };
 
 const ModuleCase kModules[] = {
     {"PSD.bmi", "PSD I/O", "PSD", "PSD I/O", 2864, {0x03671933, 0},
      {{3, "PSD"}, {4, "PSD I/O"}, {5, "Unsupported PSD Image File"}}, {1, 2},
-     {"bmm.dll", "core.dll"}},
+     {"bmm.dll", "core.dll"}, 0},
     {"Contrast.flt", "Image Contrast Filter", "Contrast", "Image Filter", 3584, {0x46554472, 0},
      {{1, "Contrast"}, {2, "Image Filter"}, {3, "Image Contrast Filter"}}, {},
-     {"bmm.dll", "core.dll", "flt.dll"}},
+     {"bmm.dll", "core.dll", "flt.dll"}, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)},
 };
 
 void PrintTo(const ModuleCase& c, std::ostream* out) { *out << c.file; }
@@ -124,6 +125,12 @@ TEST_P(ModuleTest, TextsComeFromTheStringTable) {
   }
   for (UINT id : GetParam().ownTexts) {
     EXPECT_FALSE(wintest::LoadText(module.Handle(), id).empty()) << id;
+  }
+  if (GetParam().stringLanguage != 0) {
+    // Strings 1 to 16 make up the first block of the table.
+    EXPECT_NE(FindResourceExA(module.Handle(), MAKEINTRESOURCEA(6), MAKEINTRESOURCEA(1),
+                              GetParam().stringLanguage),
+              nullptr);
   }
 }
 
