@@ -276,7 +276,7 @@ std::vector<SweepDocument> SweepDocuments() {
           {rgbRaw.Build(), 0}, {indexed.Build(), 0}};
 }
 
-TEST(Truncation, EveryPrefixFailsCleanly) {
+TEST(Truncation, EveryPrefixMissingBytesTheReaderReadsFailsCleanly) {
   const bool metered = psdtest::AllocationMeterAvailable();
   for (const SweepDocument& full : SweepDocuments()) {
     const size_t needed = full.bytes.size() - full.unread;
