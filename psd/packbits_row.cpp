@@ -13,8 +13,10 @@ namespace {
 
 // Large enough for most rows in one read; small enough for the stack.
 constexpr uint32_t kChunk = 4096;
-// The longest run: a header and 128 literal bytes.
+// The longest run: a header and 128 literal bytes. Ensure keeps a whole run
+// in the buffer.
 constexpr uint32_t kLongestRun = 129;
+static_assert(kLongestRun <= kChunk, "a whole run fits the buffer");
 
 class RowBytes {
  public:
