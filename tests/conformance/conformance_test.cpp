@@ -67,9 +67,10 @@ std::string Stem(const std::string& name) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-bool IsPlaceholder(const std::string& stem) {
-  for (const char* name : kPlaceholders) {
-    if (stem == name) return true;
+template <size_t N>
+bool InList(const std::string& text, const char* const (&list)[N]) {
+  for (const char* entry : list) {
+    if (text == entry) return true;
   }
   return false;
 }
@@ -124,14 +125,8 @@ std::string KnownDifferences(const Row& row) {
   std::string key;
   while (std::getline(keys, key, ',')) {
     if (key != "norm") blended = true;
-    if (std::find_if(std::begin(kExact), std::end(kExact),
-                     [&](const char* k) { return key == k; }) != std::end(kExact)) {
-      continue;
-    }
-    const bool known = std::find_if(std::begin(kApproximated), std::end(kApproximated),
-                                    [&](const char* k) { return key == k; }) !=
-                       std::end(kApproximated);
-    std::string& list = known ? approximated : unknown;
+    if (InList(key, kExact)) continue;
+    std::string& list = InList(key, kApproximated) ? approximated : unknown;
     list += (list.empty() ? "" : ",") + key;
   }
   if (!approximated.empty()) reasons.push_back("blend formula " + approximated);
@@ -285,7 +280,7 @@ TEST_F(Corpus, SupportedDocumentsLoadAndAreMeasured) {
     std::string reasons = KnownDifferences(row);
     Distance distance;
     std::string problem;
-    if (IsPlaceholder(stem)) {
+    if (InList(stem, kPlaceholders)) {
       problem = "stored composite is a placeholder";
     } else if (Measure(stem, out, &distance, &problem)) {
       std::string largest, mean;
