@@ -148,7 +148,7 @@ TEST(UnusableChannels, UserMaskWithAMaskBlockIsDecodedWithTheMaskRectangle) {
 // A whole load over the stand-in host: the three pixels of the first row
 // of an RGB document, or nothing when no storage was answered.
 Bytes LoadedFirstRow(const Bytes& bytes) {
-  psdtest::OpenDocument doc(bytes);
+  OpenDocument doc(bytes);
   StandInResetBitmapState();
   Bitmap bitmap(StandInManager(), nullptr);
   BitmapInfo info;
