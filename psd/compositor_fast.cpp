@@ -152,7 +152,10 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
   const uint8_t* maskRow = nullptr;
   int maskBegin = 0, maskEnd = 0;
   const float* maskTable = plan.maskInverted ? tables.inverted : tables.sample;
-  if (plan.maskSampled && y >= plan.maskTop && y < plan.maskBottom) {
+  // A mask rectangle without columns covers no pixel, and its plane holds no
+  // rows to look up.
+  if (plan.maskSampled && y >= plan.maskTop && y < plan.maskBottom &&
+      plan.maskLeft < plan.maskRight) {
     maskRow = record.planes[record.userMaskChannel][y - plan.maskTop];
     maskBegin = ClampColumn(plan.maskLeft, plan.spanEnd);
     maskEnd = ClampColumn(plan.maskRight, plan.spanEnd);
