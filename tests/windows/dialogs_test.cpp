@@ -324,9 +324,15 @@ TEST_P(SetupDialogTest, ShowsTheSettingsAndTakesThemOnOkOnly) {
         SendMessageA(GetDlgItem(dialog, c.radio), BM_CLICK, 0, 0);
         EXPECT_EQ(IsDlgButtonChecked(dialog, c.radio), BST_CHECKED);
         EXPECT_EQ(IsDlgButtonChecked(dialog, c.radio == 1002 ? 1003 : 1002), BST_UNCHECKED);
-        for (const auto& s : spinners) {
-          if (s.text) SetWindowTextA(GetDlgItem(dialog, s.edit), s.text);
+        // The contrast is typed key by key over the selected text, the
+        // brightness set as a whole text.
+        if (const char* keys = spinners[0].text) {
+          HWND edit = GetDlgItem(dialog, spinners[0].edit);
+          SendMessageA(edit, EM_SETSEL, 0, -1);
+          for (const char* key = keys; *key; ++key) SendMessageA(edit, WM_CHAR, *key, 1);
+          EXPECT_EQ(wintest::WindowText(edit), keys);
         }
+        if (spinners[1].text) SetWindowTextA(GetDlgItem(dialog, spinners[1].edit), spinners[1].text);
         EndDialogAsUser(dialog, c.ending);
       });
   EXPECT_TRUE(outcome.shown);
