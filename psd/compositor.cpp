@@ -148,6 +148,9 @@ bool PsdReader::CompositeLayers(const LayerSet& set, BitmapStorage* storage) {
     // The set is the merged-image record: its first plane holds the index
     // rows of the whole document.
     if (set.count < 1 || set.records[0].planes == nullptr) return true;
+    // Rows without columns have no index rows: the row table holds one null
+    // entry, and there is nothing to write.
+    if (width == 0) return true;
     RowTable indexes = set.records[0].planes[0];
     for (int y = 0; y < height; ++y) storage->WriteRowIndexes(0, y, width, indexes[y]);
     return true;
