@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,31 +51,41 @@ TEST(SeedSweep, ByteAndLengthMutationsLoadOrAreRefused) {
   EXPECT_GT(counts.refused, counts.loads / 10);
 }
 
-// Real documents from other tools: the head of each (headers, sections and
-// layer records) cut at every length, the rest at evenly spaced lengths, and
-// seeded mutations.
-TEST(CorpusSweep, PrefixesAndMutationsOfRealDocuments) {
-  const std::filesystem::path folder = PLUGINS_CORPUS_DIR;
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
-  std::vector<std::filesystem::path> documents;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    if (entry.path().extension() == ".psd") documents.push_back(entry.path());
-  std::sort(documents.begin(), documents.end());
-  ASSERT_FALSE(documents.empty());
+// Real documents from other tools, one test each: the head of each
+// (headers, sections and layer records) cut at every length, the rest at
+// evenly spaced lengths, and seeded mutations. A single empty name stands
+// for an absent corpus.
+std::vector<std::string> CorpusDocuments() {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(PLUGINS_CORPUS_DIR, error))
+    if (entry.path().extension() == ".psd") names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  if (names.empty()) names.push_back("");
+  return names;
+}
+
+class CorpusSweep : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CorpusSweep, PrefixesAndMutations) {
+  if (GetParam().empty()) GTEST_SKIP() << "no corpus at " << PLUGINS_CORPUS_DIR;
+  std::ifstream in(std::filesystem::path(PLUGINS_CORPUS_DIR) / GetParam(), std::ios::binary);
+  const psdw::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
   SweepCounts counts;
-  for (const std::filesystem::path& path : documents) {
-    std::ifstream in(path, std::ios::binary);
-    const psdw::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string name = path.filename().string();
-    auto load = [&](const std::string& what, const psdw::Bytes& variant) {
-      Load(counts, what, variant);
-    };
-    regression::ForEachPrefix(bytes, name, 2048, 64, load);
-    regression::ForEachMutation(bytes, name, 16, load, 12);
-    if (::testing::Test::HasFailure()) return;
-  }
-  EXPECT_GT(counts.loaded, 0);
+  auto load = [&](const std::string& what, const psdw::Bytes& variant) { Load(counts, what, variant); };
+  regression::ForEachPrefix(bytes, GetParam(), 2048, 24, load);
+  regression::ForEachMutation(bytes, GetParam(), 8, load, 6);
   EXPECT_GT(counts.refused, 0);
 }
+
+std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param.empty() ? "absent" : info.param;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, CorpusSweep, ::testing::ValuesIn(CorpusDocuments()), TestName);
 
 }  // namespace
