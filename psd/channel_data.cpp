@@ -7,6 +7,7 @@
 #include "psd/channel_geometry.h"
 #include "psd/checked_size.h"
 #include "psd/file_io.h"
+#include "psd/packbits_row.h"
 #include "psd/psd_reader.h"
 #include "psd/record_release.h"
 
@@ -51,38 +52,6 @@ bool AllocateRows(LayerRecord* record, int channel, uint32_t rows, uint32_t widt
     }
   }
   return true;
-}
-
-// Decodes one PackBits row into `row` (null when W is 0: the bytes are still
-// consumed). The lenient rule: the row ends once the consumed count reaches
-// its count, even when its last run carried it past; the counts only mark
-// where each row stops. A run that would carry the row past W can never end
-// at exactly W and fails at once.
-bool DecodeRleRow(FILE* file, uint16_t count, SampleRow row, uint32_t width) {
-  uint32_t consumed = 0;
-  uint32_t written = 0;
-  while (consumed < count) {
-    int header = std::fgetc(file);
-    if (header == EOF) return false;
-    consumed += 1;
-    if (header < 128) {
-      const uint32_t literal = static_cast<uint32_t>(header) + 1;
-      if (literal > width - written) return false;
-      if (!ReadBytes(file, row + written, literal)) return false;
-      written += literal;
-      consumed += literal;
-    } else if (header > 128) {
-      const uint32_t repeat = 257 - static_cast<uint32_t>(header);
-      if (repeat > width - written) return false;
-      const int value = std::fgetc(file);
-      if (value == EOF) return false;
-      for (uint32_t i = 0; i < repeat; ++i) row[written + i] = static_cast<uint8_t>(value);
-      written += repeat;
-      consumed += 1;
-    }
-    // Header 128 appends nothing.
-  }
-  return written == width;
 }
 
 }  // namespace
@@ -185,7 +154,7 @@ int PsdReader::DecodeRleRows(const uint16_t* counts, FILE* file, LayerRecord* re
   for (uint32_t r = 0; r < rows; ++r) {
     uint16_t count = counts[r];
     SwapBytes16(count);
-    if (!DecodeRleRow(file, count, width == 0 ? nullptr : table[r], width)) {
+    if (!DecodePackBitsRow(file, count, width == 0 ? nullptr : table[r], width)) {
       FreeChannelRows(record, channel);
       return 0;
     }

@@ -148,17 +148,22 @@ bool PsdReader::CompositeLayers(const LayerSet& set, BitmapStorage* storage) {
     // The set is the merged-image record: its first plane holds the index
     // rows of the whole document.
     if (set.count < 1 || set.records[0].planes == nullptr) return true;
-    // Rows without columns have no index rows: the row table holds one null
-    // entry, and there is nothing to write.
-    if (width == 0) return true;
+    // Rows without columns hold no samples: the plane's row table then has a
+    // single empty entry, not one per row.
     RowTable indexes = set.records[0].planes[0];
-    for (int y = 0; y < height; ++y) storage->WriteRowIndexes(0, y, width, indexes[y]);
+    for (int y = 0; y < height; ++y) {
+      storage->WriteRowIndexes(0, y, width, width > 0 ? indexes[y] : nullptr);
+    }
     return true;
   }
   if (header.mode != kModeGrayscale && header.mode != kModeRgb) return true;
 
   BMM_Color_64* row = new (std::nothrow) BMM_Color_64[width > 0 ? width : 1];
   if (row == nullptr) return false;
+  if (!perPixelCompositor && CompositeRows(set, storage, row, width, height)) {
+    delete[] row;
+    return true;
+  }
   for (int y = 0; y < height; ++y) {
     storage->ReadRowPixels(0, y, width, row);
     for (int x = 0; x < width; ++x) CompositePixel(set, row + x, x, y);

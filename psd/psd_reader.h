@@ -64,6 +64,13 @@ class PsdReader : public BitmapIO {
   void CompositePixel(const LayerSet& set, BMM_Color_64* pixel, int x, int y);
   float RangeWeight(const BlendingRanges& ranges, uint8_t red, uint8_t green, uint8_t blue);
   float RampWeight(uint8_t value, const uint8_t range[4]);
+  // The row-wise form (compositor_fast.cpp): every row of the storage through
+  // `row`, record by record, with the same pixels as CompositePixel's walk.
+  // False, with nothing written, when its working tables can't be allocated.
+  bool CompositeRows(const LayerSet& set, BitmapStorage* storage, BMM_Color_64* row, int width,
+                     int height);
+  // Set to have CompositeLayers take the per-pixel walk for every row.
+  bool perPixelCompositor = false;
 
   // Blend modes (blend_modes.cpp).
   int BlendPixel(BlendKey blendKey, BMM_Color_64* pixel, float rangeWeight, float transparencyWeight,

@@ -22,6 +22,9 @@ PLATFORM_API HWND CreateHostWindow(WNDPROC proc);
 // still runs, it is ended with -1. Without a driver only that fallback runs.
 typedef void (*HeadlessModalDriver)(HWND dialog, void* context);
 PLATFORM_API void SetModalDriver(HeadlessModalDriver driver, void* context);
+// What the last DialogBoxParamA to return answered (0 before any), for callers
+// whose dialog is shown by code that drops the answer.
+PLATFORM_API INT_PTR HeadlessLastModalResult();
 
 // What a user does to an open dialog. Each answers FALSE, sending nothing,
 // when the dialog (or for buttons and radios, its control `id`) is not there.
@@ -35,6 +38,9 @@ PLATFORM_API BOOL HeadlessCloseBox(HWND dialog);
 // A click on a radio button: an auto radio button is checked and the other
 // auto radio buttons of its group unchecked; then WM_COMMAND as a press.
 PLATFORM_API BOOL HeadlessClickRadio(HWND dialog, int id);
+// Typing into a control: its text becomes `text`, then the control's text
+// listener, if it has one, is told. FALSE when the window is not there.
+PLATFORM_API BOOL HeadlessTypeText(HWND control, const char* text);
 
 // Looking at windows. Accessors answer null/0/FALSE for a handle that is not
 // a live window.
@@ -58,6 +64,9 @@ PLATFORM_API int HeadlessLiveWindows();  // windows created and not yet freed
 // host's custom controls); `release` runs when the window is freed.
 PLATFORM_API BOOL HeadlessSetControlData(HWND window, void* data, void (*release)(void* data));
 PLATFORM_API void* HeadlessControlData(HWND window);
+// Told after the user typed into `window` (one listener per window; null
+// removes it), as a window class learns of typed text from its messages.
+PLATFORM_API BOOL HeadlessSetTextListener(HWND window, void (*listener)(HWND window));
 
 // The cursor last set with SetCursor (null before any).
 PLATFORM_API HCURSOR HeadlessCurrentCursor();

@@ -1,0 +1,80 @@
+// PackBits rows decoded from a block of the file at a time: the row's counted
+// bytes are read in chunks of one buffer, and literal runs and repeats become
+// block copies and fills. Only the bytes of a last run that reaches past the
+// count are read beyond it, so the file position after a row is exactly where
+// a byte-by-byte decode would leave it.
+#include "psd/packbits_row.h"
+
+#include <cstring>
+
+#include "psd/file_io.h"
+
+namespace {
+
+// Large enough for most rows in one read; small enough for the stack.
+constexpr uint32_t kChunk = 4096;
+
+class RowBytes {
+ public:
+  RowBytes(FILE* file, uint32_t count) : file(file), unread(count) {}
+
+  // Makes at least `needed` bytes (at most a whole run: a header and 128 literal bytes) available at Data().
+  // Bytes within the count are read ahead; beyond it only what is needed.
+  bool Ensure(uint32_t needed) {
+    if (end - position >= needed) return true;
+    const uint32_t kept = end - position;
+    std::memmove(buffer, buffer + position, kept);
+    position = 0;
+    end = kept;
+    uint32_t want = kChunk - end;
+    if (want > unread) want = unread;
+    if (end + want < needed) want = needed - end;
+    if (!ReadBytes(file, buffer + end, want)) return false;
+    unread = want > unread ? 0 : unread - want;
+    end += want;
+    return true;
+  }
+
+  const uint8_t* Data() const { return buffer + position; }
+  void Take(uint32_t bytes) { position += bytes; }
+
+ private:
+  FILE* file;
+  uint32_t unread;  // counted bytes not yet read from the file
+  uint32_t position = 0;
+  uint32_t end = 0;
+  uint8_t buffer[kChunk];
+};
+
+}  // namespace
+
+bool DecodePackBitsRow(FILE* file, uint16_t count, uint8_t* row, uint32_t width) {
+  RowBytes bytes(file, count);
+  uint32_t consumed = 0;
+  uint32_t written = 0;
+  while (consumed < count) {
+    if (!bytes.Ensure(1)) return false;
+    const uint32_t header = bytes.Data()[0];
+    if (header < 128) {
+      const uint32_t literal = header + 1;
+      if (literal > width - written) return false;
+      if (!bytes.Ensure(1 + literal)) return false;
+      std::memcpy(row + written, bytes.Data() + 1, literal);
+      bytes.Take(1 + literal);
+      written += literal;
+      consumed += 1 + literal;
+    } else if (header > 128) {
+      const uint32_t repeat = 257 - header;
+      if (repeat > width - written) return false;
+      if (!bytes.Ensure(2)) return false;
+      std::memset(row + written, bytes.Data()[1], repeat);
+      bytes.Take(2);
+      written += repeat;
+      consumed += 2;
+    } else {
+      bytes.Take(1);  // header 128 appends nothing
+      consumed += 1;
+    }
+  }
+  return written == width;
+}

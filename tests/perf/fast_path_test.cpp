@@ -1,0 +1,299 @@
+// The row-wise compositor gives the same pixels, and draws the same dissolve
+// numbers in the same order, as the per-pixel walk; the block PackBits
+// decoder keeps the format's rules on where a row ends.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "layer_builder.h"
+#include "load_harness.h"
+#include "psd/packbits_row.h"
+#include "psd/psd_reader.h"
+#include "psd_writer.h"
+#include "recording_storage.h"
+
+namespace {
+
+using compose_test::Plane;
+using compose_test::RecordingStorage;
+using compose_test::SetBuilder;
+
+const char* const kKeys[] = {"norm", "dark", "lite", "hue ", "sat ", "lum ", "colr", "mul ",
+                             "scrn", "diss", "over", "hLit", "sLit", "diff", "Norm", "\0\0\0\0",
+                             "xyzw"};
+
+// Smooth field plus noise with flat patches, so that samples hit 0 and 255.
+Plane Field(std::mt19937& rng, int rows, int columns) {
+  Plane plane = compose_test::Uniform(rows, columns, 0);
+  const int kind = static_cast<int>(rng() % 4);
+  const int flat = static_cast<int>(rng() % 256);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      int v = 0;
+      switch (kind) {
+        case 0: v = flat; break;
+        case 1: v = static_cast<int>(rng() % 256); break;
+        case 2: v = (r * 37 + c * 11) % 256; break;
+        default: v = (c * 255) / (columns > 1 ? columns - 1 : 1) + static_cast<int>(rng() % 9) - 4;
+      }
+      plane[r][c] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
+  }
+  return plane;
+}
+
+// A rectangle inside, across or outside a canvas of width × height; now and
+// then empty or inverted.
+std::array<int32_t, 4> Rectangle(std::mt19937& rng, int width, int height) {
+  auto coordinate = [&](int extent) { return static_cast<int32_t>(rng() % (extent + 12)) - 6; };
+  int32_t top = coordinate(height), left = coordinate(width);
+  int32_t bottom = top + static_cast<int32_t>(rng() % (height + 4));
+  int32_t right = left + static_cast<int32_t>(rng() % (width + 4));
+  if (rng() % 10 == 0) std::swap(top, bottom);
+  if (rng() % 3 == 0) top = 0, left = 0, bottom = height, right = width;
+  return {top, left, bottom, right};
+}
+
+int Extent(int32_t a, int32_t b) { return a < b ? b - a : a - b; }
+
+// A set of 1 to 8 records with every kind of weight, for a gray or RGB canvas.
+void BuildRandomSet(std::mt19937& rng, SetBuilder& builder, int width, int height, bool gray,
+                    const char* forcedKey) {
+  const int count = 1 + static_cast<int>(rng() % 8);
+  for (int i = 0; i < count; ++i) {
+    const std::array<int32_t, 4> rect = Rectangle(rng, width, height);
+    const int rows = Extent(rect[0], rect[2]), columns = Extent(rect[1], rect[3]);
+    std::vector<compose_test::ChannelSpec> channels = {{0, Field(rng, rows, columns)}};
+    if (!gray) {
+      channels.push_back({1, Field(rng, rows, columns)});
+      channels.push_back({2, Field(rng, rows, columns)});
+    }
+    if (rng() % 3 != 0) channels.push_back({-1, Field(rng, rows, columns)});
+    const int index = builder.Add(rect[0], rect[1], rect[2], rect[3], channels, gray);
+    LayerRecord& record = builder.Record(index);
+    const char* key = forcedKey != nullptr ? forcedKey : kKeys[rng() % (sizeof kKeys / sizeof kKeys[0])];
+    std::memcpy(record.blendKey.code, key, 4);
+    const uint8_t opacities[] = {255, 0, 128, 200, 1};
+    record.opacity = rng() % 2 ? opacities[rng() % 5] : static_cast<uint8_t>(rng() % 256);
+    record.clipping = rng() % 3 == 0 ? 1 : 0;
+    record.flags = rng() % 6 == 0 ? 2 : 0;
+
+    switch (rng() % 4) {
+      case 0: break;  // no mask
+      case 1: {       // a mask with any flags, relative or not
+        const std::array<int32_t, 4> m = Rectangle(rng, width, height);
+        const int32_t top = std::min(m[0], m[2]), bottom = std::max(m[0], m[2]);
+        const int32_t left = std::min(m[1], m[3]), right = std::max(m[1], m[3]);
+        builder.SetMask(index, top, left, bottom, right, rng() % 2 ? 255 : 0,
+                        static_cast<uint8_t>(rng() % 8), Field(rng, bottom - top, right - left));
+        break;
+      }
+      case 2:  // a mask block without a user-mask channel
+        builder.SetMask(index, 0, 0, 2, 2, 0, 0, Plane());
+        break;
+      default:  // a user-mask channel without a mask block
+        builder.AddChannel(index, -2, Field(rng, rows, columns));
+    }
+
+    if (rng() % 3 == 0) {
+      auto range = [&] {
+        std::array<uint8_t, 4> r;
+        for (uint8_t& b : r) b = static_cast<uint8_t>(rng() % 256);
+        if (rng() % 2) std::sort(r.begin(), r.end());
+        return r;
+      };
+      std::vector<std::array<uint8_t, 8>> pairs(rng() % 5);
+      for (auto& pair : pairs) {
+        const std::array<uint8_t, 4> source = range();
+        std::copy(source.begin(), source.end(), pair.begin());
+        std::fill(pair.begin() + 4, pair.end(), 7);
+      }
+      builder.SetRanges(index, range(), pairs);
+    }
+  }
+}
+
+struct Flattened {
+  std::vector<BMM_Color_64> pixels;
+  int nextDraw;  // the generator's next number: equal only after equal draws
+};
+
+Flattened Flatten(const LayerSet& set, uint16_t mode, int width, int height, bool perPixel) {
+  PsdReader reader;
+  EXPECT_TRUE(compose_test::SetHeader(reader, mode, height, width, mode == 3 ? 3 : 1));
+  reader.perPixelCompositor = perPixel;
+  RecordingStorage storage(width, height, 4321);
+  std::srand(12345);
+  EXPECT_TRUE(reader.CompositeLayers(set, &storage));
+  return {storage.pixels, std::rand()};
+}
+
+void ExpectSameFlatten(const LayerSet& set, uint16_t mode, int width, int height,
+                       const std::string& what) {
+  const Flattened walk = Flatten(set, mode, width, height, true);
+  const Flattened rows = Flatten(set, mode, width, height, false);
+  ASSERT_EQ(walk.pixels.size(), rows.pixels.size());
+  for (size_t i = 0; i < walk.pixels.size(); ++i) {
+    const BMM_Color_64& a = walk.pixels[i];
+    const BMM_Color_64& b = rows.pixels[i];
+    ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a)
+        << what << " at x " << i % width << ", y " << i / width << ": walk (" << a.r << ", "
+        << a.g << ", " << a.b << "), rows (" << b.r << ", " << b.g << ", " << b.b << ")";
+  }
+  EXPECT_EQ(walk.nextDraw, rows.nextDraw) << what << ": dissolve draws differ";
+}
+
+TEST(RowWiseCompositor, MatchesThePerPixelWalkOnGeneratedSets) {
+  std::mt19937 rng(20261222);
+  for (int round = 0; round < 400; ++round) {
+    const bool gray = round % 4 == 3;
+    const int width = 1 + static_cast<int>(rng() % 40), height = 1 + static_cast<int>(rng() % 24);
+    SetBuilder builder;
+    BuildRandomSet(rng, builder, width, height, gray, nullptr);
+    ExpectSameFlatten(builder.Set(), gray ? 1 : 3, width, height,
+                      "set " + std::to_string(round));
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Every key over every other, so that each blend meets every weight.
+TEST(RowWiseCompositor, MatchesThePerPixelWalkForEveryKey) {
+  std::mt19937 rng(7);
+  for (const char* key : kKeys) {
+    for (int round = 0; round < 12; ++round) {
+      SetBuilder builder;
+      BuildRandomSet(rng, builder, 24, 16, false, key);
+      ExpectSameFlatten(builder.Set(), 3, 24, 16, std::string("key ") + key);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// Dissolve draws: one record per row keeps the row-wise order; two records
+// sharing rows in any arrangement must still draw as the walk does.
+TEST(RowWiseCompositor, DissolveDrawsTheSameSequence) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 30; ++round) {
+    SetBuilder builder;
+    builder.AddSolid(0, 0, 12, 20, 10, 20, 30);
+    const int a = builder.AddSolid(2, 10, 9, 20, 200, 100, 50, static_cast<int>(rng() % 256));
+    const int b = builder.AddSolid(static_cast<int32_t>(rng() % 12), 0, 12, 14, 90, 180, 250,
+                                   static_cast<int>(rng() % 256));
+    std::memcpy(builder.Record(a).blendKey.code, "diss", 4);
+    std::memcpy(builder.Record(b).blendKey.code, round % 2 ? "diss" : "norm", 4);
+    builder.Record(b).opacity = static_cast<uint8_t>(rng() % 256);
+    ExpectSameFlatten(builder.Set(), 3, 20, 12, "dissolve " + std::to_string(round));
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Real documents from other tools, loaded end to end both ways.
+TEST(RowWiseCompositor, MatchesThePerPixelWalkOnCorpusDocuments) {
+  const std::string folder = PLUGINS_CORPUS_DIR;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) GTEST_SKIP() << "no corpus at " << folder;
+  std::vector<std::string> names;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".psd") == 0) names.push_back(name);
+  }
+  closedir(dir);
+  ASSERT_FALSE(names.empty());
+  for (const std::string& name : names) {
+    compose_test::LoadOutcome outcomes[2];
+    for (int perPixel = 0; perPixel < 2; ++perPixel) {
+      PsdReader reader;
+      reader.perPixelCompositor = perPixel != 0;
+      BitmapInfo info;
+      info.SetPath((folder + "/" + name).c_str());
+      std::srand(1);
+      outcomes[perPixel] = compose_test::LoadPath(reader, info, [] {});
+    }
+    EXPECT_EQ(outcomes[0].status, outcomes[1].status) << name;
+    EXPECT_TRUE(outcomes[0].pixels == outcomes[1].pixels) << name;
+  }
+}
+
+// The block decoder against hand-made rows: where each row ends, and the
+// refusals.
+TEST(PackBitsRow, DecodesRowsAndEndsWhereTheRulesSay) {
+  struct Case {
+    const char* what;
+    psdw::Bytes bytes;  // the rows' bytes followed by a marker byte 0xEE
+    std::vector<uint16_t> counts;
+    uint32_t width;
+    bool ok;
+    psdw::Bytes samples;  // every row's samples, one after the other
+  };
+  psdw::Bytes longLiteral = {127};
+  for (int i = 0; i < 128; ++i) longLiteral.push_back(static_cast<uint8_t>(i));
+  psdw::Bytes longSamples(longLiteral.begin() + 1, longLiteral.end());
+  const Case cases[] = {
+      {"literal, repeat, empty run", {2, 1, 2, 3, 0xFE, 9, 128, 0xEE}, {7}, 6, true, {1, 2, 3, 9, 9, 9}},
+      {"128 literal bytes", longLiteral, {129}, 128, true, longSamples},
+      {"128 copies and 2 copies", {129, 5, 255, 6}, {4}, 130, true, {}},
+      {"last run reaches past the count", {0xFD, 4, 1, 7, 8, 0xFF, 3}, {1, 4}, 4, true,
+       {4, 4, 4, 4, 7, 8, 3, 3}},
+      {"literal reaches past the count", {3, 1, 2, 3, 4, 0xFF, 5}, {2, 1}, 4, false, {}},
+      {"nine samples of ten", {0xF8, 1}, {2}, 10, false, {}},
+      {"run would pass the width", {0xF6, 1, 0, 2}, {4}, 10, false, {}},
+      {"count 0 with samples to hold", {0xFF, 1}, {0}, 2, false, {}},
+      {"count 0, width 0", {0xEE}, {0, 0}, 0, true, {}},
+      {"short read", {5, 1, 2}, {6}, 6, false, {}},
+  };
+  for (const Case& c : cases) {
+    psdw::Bytes file = c.bytes;
+    if (file.empty() || file.back() != 0xEE) file.push_back(0xEE);
+    psdw::TempFile temp(file);
+    FILE* stream = std::fopen(temp.CPath(), "rb");
+    ASSERT_NE(nullptr, stream);
+    psdw::Bytes decoded;
+    bool ok = true;
+    for (uint16_t count : c.counts) {
+      std::vector<uint8_t> row(c.width + 1, 0xAB);
+      ok = DecodePackBitsRow(stream, count, c.width ? row.data() : nullptr, c.width);
+      if (!ok) break;
+      EXPECT_EQ(0xAB, row[c.width]) << c.what << ": wrote past the row";
+      decoded.insert(decoded.end(), row.begin(), row.begin() + c.width);
+    }
+    EXPECT_EQ(c.ok, ok) << c.what;
+    if (c.ok && ok) {
+      if (!c.samples.empty()) {
+        EXPECT_EQ(c.samples, decoded) << c.what;
+      }
+      EXPECT_EQ(0xEE, std::fgetc(stream)) << c.what << ": the next row starts elsewhere";
+    }
+    std::fclose(stream);
+  }
+}
+
+// Rows longer than the decoder's buffer, with runs across its boundary.
+TEST(PackBitsRow, LongRowsMatchTheirEncoding) {
+  std::mt19937 rng(5);
+  for (uint32_t width : {4095u, 4096u, 9000u, 65535u}) {
+    psdw::Bytes row(width);
+    for (uint32_t i = 0; i < width; ++i)
+      row[i] = static_cast<uint8_t>(i % 700 < 300 ? rng() % 256 : (i / 50) % 256);
+    psdw::Bytes encoded = psdw::PackBits(row);
+    ASSERT_LE(encoded.size(), 65535u);
+    encoded.push_back(0xEE);
+    psdw::TempFile temp(encoded);
+    FILE* stream = std::fopen(temp.CPath(), "rb");
+    ASSERT_NE(nullptr, stream);
+    psdw::Bytes decoded(width);
+    EXPECT_TRUE(DecodePackBitsRow(stream, static_cast<uint16_t>(encoded.size() - 1),
+                                  decoded.data(), width));
+    EXPECT_EQ(row, decoded) << width;
+    EXPECT_EQ(0xEE, std::fgetc(stream));
+    std::fclose(stream);
+  }
+}
+
+}  // namespace
