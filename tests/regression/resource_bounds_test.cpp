@@ -102,10 +102,17 @@ Cost MeasuredLoad(const Bytes& bytes, uint64_t reserveLimit = regression::kSweep
   return cost;
 }
 
+// The largest figures seen by ExpectBounded, for the test's record.
+double largestOperationsPerByte = 0;
+double largestBytesPerByte = 0;
+
 void ExpectBounded(const Cost& cost, size_t size, const std::string& what) {
   EXPECT_LE(cost.operations, 2 * size + 64) << what;
+  const double n = static_cast<double>(size > 0 ? size : 1);
+  largestOperationsPerByte = std::max(largestOperationsPerByte, static_cast<double>(cost.operations) / n);
   if (psdtest::AllocationMeterAvailable()) {
     const uint64_t own = cost.requested > cost.storageBytes ? cost.requested - cost.storageBytes : 0;
+    largestBytesPerByte = std::max(largestBytesPerByte, static_cast<double>(own) / n);
     EXPECT_LE(own, kBytesPerDocumentByte * size + kFewMegabytes) << what;
   }
 }
@@ -120,6 +127,10 @@ TEST(ResourceBounds, SeedsAndTheirMutationsStayWithinBounds) {
                                   ExpectBounded(MeasuredLoad(bytes), bytes.size(), what);
                                 });
   }
+  ::testing::Test::RecordProperty("largest_operations_per_document_byte",
+                                  std::to_string(largestOperationsPerByte));
+  ::testing::Test::RecordProperty("largest_heap_bytes_per_document_byte",
+                                  std::to_string(largestBytesPerByte));
 }
 
 psdw::Document GrayCanvas(int32_t rows, int32_t columns) {
