@@ -1,40 +1,17 @@
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "fuzz_targets.h"
 #include "host/standin.h"
+#include "memory_file.h"
 #include "psd/psd_reader.h"
 
 namespace fuzz {
 
 namespace {
-
-// One anonymous in-memory file, rewritten for every input; the reader opens
-// it by a path of its own, as it opens any document.
-struct InputFile {
-  int descriptor = -1;
-  std::string path;
-
-  InputFile() {
-    descriptor = memfd_create("psd-info", 0);
-    if (descriptor < 0) Fail("no in-memory file");
-    path = "/proc/self/fd/" + std::to_string(descriptor);
-  }
-  void Fill(const uint8_t* data, size_t size) {
-    if (ftruncate(descriptor, 0) != 0) Fail("cannot empty the in-memory file");
-    size_t done = 0;
-    while (done < size) {
-      const ssize_t n = pwrite(descriptor, data + done, size - done, static_cast<off_t>(done));
-      if (n <= 0) Fail("cannot fill the in-memory file");
-      done += static_cast<size_t>(n);
-    }
-  }
-};
 
 // The lowest descriptor number free right now: it moves when a call leaves a
 // file open.
@@ -52,14 +29,14 @@ uint32_t BigEndian32(const uint8_t* bytes) {
 }  // namespace
 
 int ImageInfoInput(const uint8_t* data, size_t size) {
-  static InputFile file;
-  file.Fill(data, size);
+  static AnonymousFile file;
+  if (!file.Fill(data, size)) Fail("cannot fill the in-memory file");
   StandInResetBitmapState();
   const int freeBefore = LowestFreeDescriptor();
 
   PsdReader reader;
   BitmapInfo info;
-  info.SetPath(file.path.c_str());
+  info.SetPath(file.Path());
   const BMMRES answer = reader.ReadImageInfo(&info);
   const StandInErrorRecord error = *StandInLastError();
 

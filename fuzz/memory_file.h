@@ -1,13 +1,20 @@
-// A read-only FILE* over a copy of the input, so that no file is written per
-// input. An empty input reads as an empty stream.
+// Documents in memory for code that reads files: a FILE* over a copy of the
+// bytes, and an anonymous in-memory file that has a path of its own. Neither
+// writes anything to disk.
 #pragma once
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace fuzz {
 
+// A read-only FILE* over a copy of the input. An empty input reads as an
+// empty stream.
 class MemoryFile {
  public:
   MemoryFile(const uint8_t* data, size_t size) : bytes(data, data + size) {
@@ -29,6 +36,38 @@ class MemoryFile {
  private:
   std::vector<uint8_t> bytes;
   FILE* file = nullptr;
+};
+
+// An anonymous in-memory file, rewritten by Fill; code under test opens it by
+// Path() as it opens any file (each open is a descriptor of its own).
+class AnonymousFile {
+ public:
+  AnonymousFile() {
+    descriptor = memfd_create("document", 0);
+    if (descriptor >= 0) path = "/proc/self/fd/" + std::to_string(descriptor);
+  }
+  ~AnonymousFile() {
+    if (descriptor >= 0) close(descriptor);
+  }
+  AnonymousFile(const AnonymousFile&) = delete;
+  AnonymousFile& operator=(const AnonymousFile&) = delete;
+  bool Valid() const { return descriptor >= 0; }
+  const char* Path() const { return path.c_str(); }
+  // Replaces the content; false when the file cannot be written.
+  bool Fill(const uint8_t* data, size_t size) {
+    if (descriptor < 0 || ftruncate(descriptor, 0) != 0) return false;
+    size_t done = 0;
+    while (done < size) {
+      const ssize_t n = pwrite(descriptor, data + done, size - done, static_cast<off_t>(done));
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+ private:
+  int descriptor = -1;
+  std::string path;
 };
 
 }  // namespace fuzz

@@ -37,6 +37,7 @@ seeds_of() {
 run_one() {
   local name=$1
   local corpus=$build/corpus/$name findings=$build/findings/$name
+  rm -rf "$findings"
   mkdir -p "$corpus" "$findings"
   cp -n "$build/seeds/$(seeds_of "$name")"/* "$corpus"/
   local kept=$root/tests/regression/inputs/$name
