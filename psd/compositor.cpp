@@ -148,8 +148,12 @@ bool PsdReader::CompositeLayers(const LayerSet& set, BitmapStorage* storage) {
     // The set is the merged-image record: its first plane holds the index
     // rows of the whole document.
     if (set.count < 1 || set.records[0].planes == nullptr) return true;
+    // Rows without columns hold no samples: the plane's row table then has a
+    // single empty entry, not one per row.
     RowTable indexes = set.records[0].planes[0];
-    for (int y = 0; y < height; ++y) storage->WriteRowIndexes(0, y, width, indexes[y]);
+    for (int y = 0; y < height; ++y) {
+      storage->WriteRowIndexes(0, y, width, width > 0 ? indexes[y] : nullptr);
+    }
     return true;
   }
   if (header.mode != kModeGrayscale && header.mode != kModeRgb) return true;

@@ -24,7 +24,11 @@ int PsdReader::ReadMergedImage(LayerSet& set, FILE* file) {
       std::free(pseudo);
       return 0;
     }
-    for (int k = 0; k < pseudo->channelCount; ++k) pseudo->channelInfo[k].id = static_cast<int16_t>(k);
+    // Each channel's id is its position. Positions past the largest 16-bit
+    // id keep that id, which has no role: wrapped round they would read as
+    // the negative ids of the mask channels.
+    for (int k = 0; k < pseudo->channelCount; ++k)
+      pseudo->channelInfo[k].id = static_cast<int16_t>(k < INT16_MAX ? k : INT16_MAX);
   }
   if (!ResolveChannelRoles(pseudo) || !ReadLayerChannels(file, pseudo, 0)) {
     FreeRecordParts(pseudo);

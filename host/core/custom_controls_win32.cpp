@@ -1,6 +1,9 @@
 // Custom controls on Windows itself: "CustEdit" and "SpinnerControl" are
 // registered as global window classes; a spinner's state hangs on its window
-// as a property and is freed when the window goes.
+// as a property and is freed when the window goes. "CustEdit" is the system's
+// edit control whose text, once set or typed, becomes the value of the
+// spinner attached to it.
+#include <cstdlib>
 #include <new>
 
 #include "custom_controls.h"
@@ -16,13 +19,58 @@ LRESULT CALLBACK SpinnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void RegisterOnce(HINSTANCE module, const char* name, WNDPROC proc) {
+WNDPROC systemEditProc = DefWindowProcA;
+
+struct EditLink {
+  HWND edit;
+  HWND spinner;
+};
+
+BOOL CALLBACK FindSpinnerOf(HWND window, LPARAM parameter) {
+  EditLink* link = reinterpret_cast<EditLink*>(parameter);
+  const StandInSpinnerState* state = IsSpinnerWindow(window) ? SpinnerStateOf(window, false) : nullptr;
+  if (state && state->edit == link->edit) {
+    link->spinner = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Hands the edit's text to its spinner, clamped into the spinner's limits;
+// text that does not start with a number leaves the value as it was.
+void TakeEditText(HWND edit) {
+  EditLink link = {edit, nullptr};
+  EnumChildWindows(GetParent(edit), FindSpinnerOf, reinterpret_cast<LPARAM>(&link));
+  if (!link.spinner) return;
+  char text[64];
+  const int length = GetWindowTextA(edit, text, sizeof text);
+  if (length <= 0) return;
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (end != text) StandInSetSpinnerValue(link.spinner, static_cast<float>(value));
+}
+
+LRESULT CALLBACK CustEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CallWindowProcA(systemEditProc, window, message, wParam, lParam);
+  if (message == WM_SETTEXT || message == WM_CHAR || message == WM_CLEAR || message == WM_PASTE ||
+      message == WM_CUT) {
+    TakeEditText(window);
+  }
+  return result;
+}
+
+void RegisterOnce(HINSTANCE module, const char* name, WNDPROC proc, const char* base) {
   WNDCLASSA windowClass = {};
-  if (GetClassInfoA(module, name, &windowClass)) return;
-  windowClass.style = CS_GLOBALCLASS;
+  if (base && GetClassInfoA(nullptr, base, &windowClass)) {
+    systemEditProc = windowClass.lpfnWndProc;  // superclass: same extra bytes, our procedure
+  } else {
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  }
+  WNDCLASSA existing = {};
+  if (GetClassInfoA(module, name, &existing)) return;
+  windowClass.style |= CS_GLOBALCLASS;
   windowClass.lpfnWndProc = proc;
   windowClass.hInstance = module;
-  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   windowClass.lpszClassName = name;
   RegisterClassA(&windowClass);
 }
@@ -44,8 +92,8 @@ BOOL CenterOver(HWND window, HWND over) {
 }
 
 void RegisterCustomControls(HINSTANCE module) {
-  RegisterOnce(module, "CustEdit", DefWindowProcA);
-  RegisterOnce(module, "SpinnerControl", SpinnerProc);
+  RegisterOnce(module, "CustEdit", CustEditProc, "EDIT");
+  RegisterOnce(module, "SpinnerControl", SpinnerProc, nullptr);
 }
 
 bool IsSpinnerWindow(HWND window) {

@@ -9,6 +9,7 @@ namespace {
 
 HeadlessModalDriver modalDriver = nullptr;
 void* modalDriverContext = nullptr;
+INT_PTR lastModalResult = 0;
 
 const char kDialogClass[] = "#32770";  // the system's dialog class
 
@@ -90,11 +91,13 @@ void SetModalDriver(HeadlessModalDriver driver, void* context) {
 
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND parent,
                                DLGPROC dialogProc, LPARAM initParam) {
-  if (!dialogProc || (parent && !IsLiveWindow(parent))) return -1;
+  // As Windows answers: 0 for a parent that is not a window, -1 for any other failure.
+  if (parent && !IsLiveWindow(parent)) return lastModalResult = 0;
+  if (!dialogProc) return lastModalResult = -1;
   const ResourceDialog* source = FindTemplate(instance, templateName);
-  if (!source) return -1;
+  if (!source) return lastModalResult = -1;
   PlatformWindow* dialog = BuildDialog(*source, parent, dialogProc);
-  if (!dialog) return -1;
+  if (!dialog) return lastModalResult = -1;
 
   dialog->outerDialog = InnermostDialog();
   SetInnermostDialog(dialog);
@@ -105,8 +108,10 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND par
 
   INT_PTR result = dialog->result;
   FreeWindowTree(dialog);
-  return result;
+  return lastModalResult = result;
 }
+
+INT_PTR HeadlessLastModalResult() { return lastModalResult; }
 
 BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {
   if (!IsLiveDialog(dialog)) return FALSE;

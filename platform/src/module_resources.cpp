@@ -24,6 +24,21 @@ RegisteredModule* FindRegistered(HINSTANCE module) {
   return nullptr;
 }
 
+// True when `module` is the handle of a file the dynamic loader has open. Its
+// handles are the entries of its list of loaded objects, so a stale or
+// foreign handle is told apart without handing it to dlsym.
+bool IsLoadedFile(HINSTANCE module) {
+  void* self = dlopen(nullptr, RTLD_NOW);
+  struct link_map* map = nullptr;
+  const bool listed = self && dlinfo(self, RTLD_DI_LINKMAP, &map) == 0;
+  if (self) dlclose(self);
+  if (!listed) return false;
+  while (map && map->l_prev) map = map->l_prev;
+  for (; map; map = map->l_next)
+    if (reinterpret_cast<HINSTANCE>(map) == module) return true;
+  return false;
+}
+
 }  // namespace
 
 HINSTANCE HeadlessRegisterModule(const ModuleResourceTable* table) {
@@ -46,7 +61,7 @@ void HeadlessUnregisterModule(HINSTANCE handle) {
 }
 
 void* PlatformModuleSymbol(HINSTANCE module, const char* name) {
-  if (!module || !name || FindRegistered(module)) return nullptr;
+  if (!module || !name || FindRegistered(module) || !IsLoadedFile(module)) return nullptr;
   void* handle = reinterpret_cast<void*>(module);
   void* symbol = dlsym(handle, name);
   if (!symbol) return nullptr;

@@ -157,10 +157,12 @@ class Dissolve : public ::testing::Test {
     for (int i = 0; i <= n; ++i) value = std::rand();
     return value;
   }
-  static int Drawn(unsigned seed, int n) {
-    return static_cast<int>(static_cast<unsigned>(Nth(seed, n)) /
+  // A value of rand() taken to 0..32767, as the blend takes it.
+  static int Scaled(int value) {
+    return static_cast<int>(static_cast<unsigned>(value) /
                             ((static_cast<unsigned>(RAND_MAX) + 1u) / 32768u));
   }
+  static int Drawn(unsigned seed, int n) { return Scaled(Nth(seed, n)); }
 };
 
 TEST_F(Dissolve, FullTransparencyWeightDrawsNothing) {
@@ -170,7 +172,8 @@ TEST_F(Dissolve, FullTransparencyWeightDrawsNothing) {
   const Rgb out = Blend("diss", {0, 0, 0}, {200, 100, 50}, w);
   EXPECT_EQ(100, out.r);  // alpha from the weights, no draw
   EXPECT_EQ(50, out.g);
-  EXPECT_EQ(Nth(11, 0), std::rand()) << "no number was drawn";
+  const int next = std::rand();  // drawn before Nth reseeds
+  EXPECT_EQ(Nth(11, 0), next) << "no number was drawn";
 }
 
 TEST_F(Dissolve, ZeroTransparencyWeightNeverDraws) {
@@ -181,7 +184,8 @@ TEST_F(Dissolve, ZeroTransparencyWeightNeverDraws) {
     const Rgb out = Blend("diss", {1, 2, 3}, {200, 100, 50}, w);
     ASSERT_EQ(1, out.r) << "call " << i;
   }
-  EXPECT_EQ(Nth(5, 3000), std::rand()) << "one number drawn per call";
+  const int next = std::rand();  // drawn before Nth reseeds
+  EXPECT_EQ(Nth(5, 3000), next) << "one number drawn per call";
 }
 
 TEST_F(Dissolve, DrawsFullyWhereTheNumberIsBelowTheWeight) {
@@ -201,6 +205,29 @@ TEST_F(Dissolve, DrawsFullyWhereTheNumberIsBelowTheWeight) {
   }
   EXPECT_GT(drawn, 50);
   EXPECT_LT(drawn, 150);
+}
+
+// A draw of 0 is not below a weight of 0: a fully transparent pixel stays
+// undrawn even there, while the least weight above 0 draws.
+TEST_F(Dissolve, DrawOfZeroDrawsOnlyAboveZeroWeight) {
+  const unsigned seed = 7;
+  int before = -1;  // draws that come before the first 0
+  std::srand(seed);
+  for (int i = 0; i < (1 << 22) && before < 0; ++i) {
+    if (Scaled(std::rand()) == 0) before = i;
+  }
+  ASSERT_GE(before, 0) << "no draw of 0 in this sequence";
+  const struct {
+    float transparency;
+    int expectedRed;
+  } cases[] = {{0.0f, 1}, {0.0001f, 200}};
+  for (const auto& c : cases) {
+    std::srand(seed);
+    for (int k = 0; k < before; ++k) std::rand();
+    Weights w;
+    w.transparency = c.transparency;
+    EXPECT_EQ(c.expectedRed, Blend("diss", {1, 2, 3}, {200, 100, 50}, w).r) << c.transparency;
+  }
 }
 
 }  // namespace

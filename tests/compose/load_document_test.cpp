@@ -172,7 +172,13 @@ TEST(LoadDocument, SizesOutsideTheHostsRangeAreRefused) {
     Document doc = psdw::FlatGray(1, 1, UniformPlane(1, 1, 0));
     doc.header.rows = size.rows;
     doc.header.columns = size.columns;
-    ExpectUnsupported(LoadBytes(doc.Build()));
+    // Refused before any storage is asked for: a storage refusal armed for
+    // the next creation would otherwise be what is reported.
+    psdw::TempFile file(doc.Build());
+    PsdReader reader;
+    BitmapInfo info;
+    info.SetPath(file.CPath());
+    ExpectUnsupported(LoadPath(reader, info, [] { StandInFailNextCreateStorage(); }));
   }
   Document wide = psdw::FlatGray(1, 1, UniformPlane(1, 1, 0));
   wide.header.columns = 70000;
@@ -284,14 +290,20 @@ TEST(LoadDocument, ColourModeDataLengths) {
 // An indexed document with layers is built from its merged image, which lies
 // after the rest of the layer section.
 TEST(LoadDocument, IndexedDocumentWithLayersReadsTheMergedImage) {
-  Document doc = psdw::FlatIndexed(2, 3, Palette(), PatternPlane(2, 3, 60));
-  doc.layers.present = true;
-  doc.layers.layers = {psdw::SolidGrayLayer(0, 0, 2, 3, 9), psdw::SolidGrayLayer(0, 0, 1, 1, 1, 128)};
-  doc.layers.afterLayers = Bytes(14, 0xAB);  // global mask information and padding
-  const LoadOutcome out = LoadBytes(doc.Build());
-  ASSERT_NE(nullptr, out.storage);
-  EXPECT_EQ((Bytes{60, 61, 62, 63, 64, 65}), out.pixels);
-  EXPECT_EQ(65280, out.palette[255].r);
+  // What follows the last layer's channel data (global mask information and
+  // padding). Read as image data, the first would fail on its compression
+  // word; the second would pass as a raw image shifted by four bytes.
+  for (const Bytes& afterLayers : {Bytes(14, 0xAB), Bytes(4, 0)}) {
+    Document doc = psdw::FlatIndexed(2, 3, Palette(), PatternPlane(2, 3, 60));
+    doc.layers.present = true;
+    doc.layers.layers = {psdw::SolidGrayLayer(0, 0, 2, 3, 9),
+                         psdw::SolidGrayLayer(0, 0, 1, 1, 1, 128)};
+    doc.layers.afterLayers = afterLayers;
+    const LoadOutcome out = LoadBytes(doc.Build());
+    ASSERT_NE(nullptr, out.storage) << afterLayers.size();
+    EXPECT_EQ((Bytes{60, 61, 62, 63, 64, 65}), out.pixels) << afterLayers.size();
+    EXPECT_EQ(65280, out.palette[255].r);
+  }
 }
 
 TEST(LoadDocument, IndexedDocumentWithLayersAndBadMergedImageFailsCleanly) {
@@ -300,6 +312,15 @@ TEST(LoadDocument, IndexedDocumentWithLayersAndBadMergedImageFailsCleanly) {
   doc.layers.layers = {psdw::SolidGrayLayer(0, 0, 2, 3, 9)};
   doc.merged.compression = 3;
   ExpectNullTextFailure(LoadBytes(doc.Build()));
+}
+
+// A document without columns still has rows; none of them holds a sample.
+TEST(LoadDocument, IndexedDocumentWithoutColumnsLoads) {
+  const LoadOutcome out =
+      LoadBytes(psdw::FlatIndexed(3, 0, Palette(), psdw::PatternPlane(3, 0)).Build());
+  ASSERT_NE(nullptr, out.storage);
+  EXPECT_EQ(0, out.view.width);
+  EXPECT_EQ(3, out.view.height);
 }
 
 TEST(OutputOperations, WriteNothingAndOpenOnce) {

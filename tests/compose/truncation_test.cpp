@@ -77,4 +77,18 @@ TEST(Truncation, GrayWithLayers) { SweepPrefixes(GrayLayers().Build()); }
 
 TEST(Truncation, IndexedWithLayers) { SweepPrefixes(IndexedLayers().Build()); }
 
+// Documents without layers, built from their merged image: raw and run-length
+// data, and colour mode data longer than the palette.
+TEST(Truncation, FlatDocuments) {
+  Bytes palette(800, 0);
+  for (size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<uint8_t>(i * 7);
+  Document indexed = psdw::FlatIndexed(2, 3, palette, psdw::PatternPlane(2, 3, 9), psdw::kRle);
+  indexed.imageResources = Bytes(6, 0x22);
+  Document gray = psdw::FlatGray(3, 2, psdw::PatternPlane(3, 2, 1), psdw::kRle);
+  Document rgb = psdw::FlatRgb(2, 2, {psdw::PatternPlane(2, 2, 1), psdw::PatternPlane(2, 2, 2),
+                                      psdw::PatternPlane(2, 2, 3)});
+  rgb.colorModeData = Bytes(12, 0x33);
+  for (const Document* doc : {&indexed, &gray, &rgb}) SweepPrefixes(doc->Build());
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "contrast/contrast_filter.h"
 #include "host/standin.h"
 #include "platform/headless.h"
+#include "refused_allocation.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ struct Message {
   UINT message;
   WPARAM wParam;
   LPARAM lParam;
+  int32_t flagOnArrival;  // the abort flag as the host finds it (queries only)
 };
 
 // What the host window was sent, and what it does when asked.
@@ -27,7 +29,8 @@ LRESULT CALLBACK RecordingHostProc(HWND window, UINT message, WPARAM wParam, LPA
   if (message != kProgressMessage && message != kAbortQueryMessage) {
     return DefWindowProcA(window, message, wParam, lParam);
   }
-  sentMessages.push_back({message, wParam, lParam});
+  const int32_t flag = message == kAbortQueryMessage ? *reinterpret_cast<int32_t*>(lParam) : 0;
+  sentMessages.push_back({message, wParam, lParam, flag});
   if (message == kProgressMessage && onProgress != nullptr) onProgress(wParam);
   if (message == kAbortQueryMessage) {
     int queries = 0;
@@ -89,6 +92,11 @@ class ApplyFilterTest : public ::testing::Test {
     return rows;
   }
   int Apply() { return filter.ApplyFilter(hostWindow); }
+  // Settings as the host hands them over: a 16-byte block.
+  void Load(int32_t absolute, float contrast, float brightness) {
+    const ContrastSettings block{100, absolute, contrast, brightness};
+    ASSERT_EQ(filter.LoadSettings(const_cast<ContrastSettings*>(&block)), 1);
+  }
 
   ContrastFilter filter;
   HWND hostWindow = nullptr;
@@ -111,12 +119,17 @@ TEST_F(ApplyFilterTest, RewritesEveryPixelThroughTableAndOffset) {
        Pixel(32768, 0, 0, 7)},
       {"derived indexes by the mean", 0, -0.5f, 0.0f, Pixel(60000, 0, 0, 7),
        Pixel(65535, 12767, 12767, 7)},
-      {"any non-zero mode word is absolute", 7, -0.5f, 0.0f, Pixel(0, 60000, 0, 7),
+      {"mode word 7 in the block works as absolute", 7, -0.5f, 0.0f, Pixel(0, 60000, 0, 7),
        Pixel(0, 32768, 0, 7)},
       {"brightness half raises by 32767 and stops at white", 0, 0.0f, 0.5f,
        Pixel(1000, 40000, 0, 1234), Pixel(33767, 65535, 32767, 1234)},
       {"brightness -1 gives black", 1, 0.0f, -1.0f, Pixel(65535, 30000, 1, 99),
        Pixel(0, 0, 0, 99)},
+      {"negative offset truncates toward zero (-32767)", 0, 0.0f, -0.5f,
+       Pixel(40000, 32767, 65535, 2), Pixel(7233, 0, 32768, 2)},
+      // 0.100099184 x 65535 is 6559.99... in double precision, 6560 in single.
+      {"offset is taken from a double-precision product", 1, 0.0f, 0.100099184f,
+       Pixel(0, 10, 65535, 0), Pixel(6559, 6569, 65535, 0)},
       {"derived mean rounds down", 0, 1.0f, 0.0f, Pixel(1, 0, 0, 0), Pixel(1, 0, 0, 0)},
       {"brightness above 1 works as 1", 0, 0.0f, 5.0f, Pixel(0, 1, 2, 3),
        Pixel(65535, 65535, 65535, 3)},
@@ -130,9 +143,7 @@ TEST_F(ApplyFilterTest, RewritesEveryPixelThroughTableAndOffset) {
   for (const PixelCase& c : cases) {
     SCOPED_TRACE(c.name);
     MakeSource(3, 2, c.in);
-    filter.settings.absolute = c.absolute;
-    filter.settings.contrast = c.contrast;
-    filter.settings.brightness = c.brightness;
+    Load(c.absolute, c.contrast, c.brightness);
     EXPECT_EQ(Apply(), 1);
     EXPECT_EQ(RowsEqualTo(c.out), 2);
     delete bitmap;
@@ -156,6 +167,7 @@ TEST_F(ApplyFilterTest, SendsProgressAndAbortQueryBeforeEveryRow) {
     EXPECT_EQ(query.message, 1057u);
     EXPECT_EQ(query.wParam, 0u);
     EXPECT_NE(query.lParam, 0);
+    EXPECT_EQ(query.flagOnArrival, 0);
   }
 }
 
@@ -173,6 +185,9 @@ TEST_F(ApplyFilterTest, NothingToDoAnswersOneWithoutTouchingTheBitmap) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MakeSource(c.width, c.height, Pixel(100, 200, 300, 400));
+    // A row read or written would fail the pass.
+    StandInFailReadAtRow(0);
+    StandInFailWriteAtRow(0);
     filter.settings.contrast = c.contrast;
     filter.settings.brightness = c.brightness;
     EXPECT_EQ(Apply(), 1);
@@ -226,6 +241,39 @@ TEST_F(ApplyFilterTest, StopsAtAbortOrFailedRowKeepingEarlierRows) {
         EXPECT_TRUE(SamePixel(Pixels()[y * width + x], expected)) << "row " << y << " x " << x;
       }
     }
+    delete bitmap;
+    delete storage;
+    bitmap = nullptr;
+    storage = nullptr;
+  }
+}
+
+TEST_F(ApplyFilterTest, MemoryRunningOutAnswersZeroAndLeavesTheBitmap) {
+  if (!RefusedAllocationAvailable()) GTEST_SKIP() << "the C heap cannot be made to refuse here";
+  const BMM_Color_64 before = Pixel(1000, 2000, 3000, 4);
+  const int width = 13;  // a row buffer size nothing else asks for
+  const struct {
+    const char* name;
+    size_t refused;
+    bool tableHeld;
+  } cases[] = {
+      {"row buffer", width * sizeof(BMM_Color_64), true},
+      // The table the first case left is released before the build that fails.
+      {"transfer table", kTransferTableSize * sizeof(uint16_t), false},
+  };
+  const long blocksBefore = HeadlessLiveLocalBlocks();  // the filter holds no table yet
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sentMessages.clear();
+    MakeSource(width, 2, before);
+    filter.settings.brightness = 0.5f;
+    RefuseNextAllocationOf(c.refused);
+    EXPECT_EQ(Apply(), 0);
+    RefuseNextAllocationOf(0);
+    EXPECT_EQ(filter.transferTable != nullptr, c.tableHeld);
+    EXPECT_EQ(HeadlessLiveLocalBlocks(), blocksBefore + (c.tableHeld ? 1 : 0));
+    EXPECT_TRUE(sentMessages.empty());
+    EXPECT_EQ(RowsEqualTo(before), 2);
     delete bitmap;
     delete storage;
     bitmap = nullptr;

@@ -53,6 +53,18 @@ void Look(HWND dialog, void* context) {
 }
 
 // Opens one of the filter's dialogs and presses Escape once it has been looked at.
+// The template itself, for what an open dialog does not show: its font and
+// its place before it is centred.
+const ResourceDialog* Template(UINT id) {
+  const auto* table = static_cast<const ModuleResourceTable*>(
+      PlatformModuleSymbol(Module()->handle, PLATFORM_RESOURCE_SYMBOL));
+  if (table == nullptr) return nullptr;
+  for (int i = 0; i < table->dialogCount; ++i) {
+    if (table->dialogs[i].id == id) return &table->dialogs[i];
+  }
+  return nullptr;
+}
+
 DialogLook OpenAndLook(ImageFilter* filter, int (ImageFilter::*show)(HWND)) {
   DialogLook look;
   SetModalDriver(Look, &look);
@@ -66,13 +78,14 @@ TEST(DialogLayout, TemplatesGiveEveryControlInTabOrder) {
   ASSERT_NE(filter, nullptr);
   const DWORD frame = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
   const struct {
+    UINT id;
     int (ImageFilter::*show)(HWND);
     std::string caption;
-    DWORD style;  // of frame | WS_VISIBLE
+    DWORD style;  // besides DS_SETFONT, which the font statement adds
     short cx, cy;
     std::vector<ControlLook> controls;
   } cases[] = {
-      {&ImageFilter::ShowAboutBox, "About Image Contrast Filter", frame | WS_VISIBLE, 166, 74,
+      {101, &ImageFilter::ShowAboutBox, "About Image Contrast Filter", frame | WS_VISIBLE, 166, 74,
        {
            {"Button", "OK", 1, BS_DEFPUSHBUTTON | WS_TABSTOP, 109, 52, 50, 14},
            {"Static", "Image Contrast Filter", -1, SS_RIGHT | WS_GROUP, 36, 8, 118, 11},
@@ -80,7 +93,7 @@ TEST(DialogLayout, TemplatesGiveEveryControlInTabOrder) {
            {"Static", filter->CopyrightText(), -1, SS_RIGHT | WS_GROUP, 36, 30, 118, 11},
            {"Button", "", -1, BS_GROUPBOX, 33, 2, 126, 43},
        }},
-      {&ImageFilter::ShowSetupDialog, " Image Contrast Control ", frame, 186, 73,
+      {102, &ImageFilter::ShowSetupDialog, " Image Contrast Control ", frame, 186, 73,
        {
            {"Button", "OK", 1, BS_DEFPUSHBUTTON | WS_TABSTOP, 33, 52, 50, 14},
            {"Button", "Cancel", 2, BS_PUSHBUTTON | WS_TABSTOP, 106, 52, 50, 14},
@@ -98,10 +111,19 @@ TEST(DialogLayout, TemplatesGiveEveryControlInTabOrder) {
     SCOPED_TRACE(c.caption);
     const DialogLook look = OpenAndLook(filter, c.show);
     EXPECT_EQ(look.caption, c.caption);
-    EXPECT_EQ(look.style & (frame | WS_VISIBLE), c.style);
+    EXPECT_EQ(look.style, c.style | DS_SETFONT);
     EXPECT_EQ(look.rect.cx, c.cx);
     EXPECT_EQ(look.rect.cy, c.cy);
     EXPECT_EQ(look.controls, c.controls);
+    const ResourceDialog* source = Template(c.id);
+    if (source == nullptr) {
+      ADD_FAILURE() << "no template " << c.id;
+      continue;
+    }
+    EXPECT_EQ(source->x, 0);
+    EXPECT_EQ(source->y, 0);
+    EXPECT_STREQ(source->fontName, "MS Sans Serif");
+    EXPECT_EQ(source->fontSize, 8);
   }
   delete filter;
 }

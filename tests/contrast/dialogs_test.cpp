@@ -196,6 +196,30 @@ TEST_F(DialogTest, SetupCancelOrEscapeLeavesSettings) {
   }
 }
 
+// Without its module handle the module finds no template: both dialogs pass
+// on the system's failure value and the settings stay as they were.
+TEST_F(DialogTest, DialogsThatCannotBeCreatedPassOnTheFailure) {
+  Settings stored{100, 1, 0.25f, -0.5f};
+  ASSERT_EQ(filter->LoadSettings(&stored), 1);
+  User user;
+  user.act = AbsoluteMovedOk;
+  ASSERT_EQ(CallLibraryEntry(Module(), DLL_PROCESS_DETACH), TRUE);
+  EXPECT_EQ(RunSetup(user), -1);
+  EXPECT_EQ(RunAbout(user), -1);
+  ASSERT_EQ(CallLibraryEntry(Module(), DLL_PROCESS_ATTACH), TRUE);
+  EXPECT_EQ(user.look.templateId, 0u);  // no dialog was shown
+  const Settings saved = Saved(filter);
+  EXPECT_EQ(std::memcmp(&saved, &stored, sizeof saved), 0);
+  EXPECT_EQ(StandInLiveSpinners(), spinnersBefore);
+
+  // With the handle back the setup dialog works again for this filter.
+  User again;
+  again.act = DerivedOk;
+  EXPECT_EQ(RunSetup(again), 1);
+  EXPECT_EQ(again.look.contrast.value, 0.25f);
+  EXPECT_EQ(Saved(filter).absolute, 0);
+}
+
 TEST_F(DialogTest, AboutBoxEndsWithOneOnOkAndZeroOtherwise) {
   const struct {
     const char* name;

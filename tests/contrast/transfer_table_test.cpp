@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -18,6 +19,15 @@ std::vector<uint16_t> TableFor(float contrast) {
   return std::vector<uint16_t>(filter.transferTable, filter.transferTable + kTransferTableSize);
 }
 
+struct Entry {
+  int index;
+  uint16_t value;
+};
+
+void ExpectEntries(const std::vector<uint16_t>& table, std::initializer_list<Entry> entries) {
+  for (const Entry& e : entries) EXPECT_EQ(table[e.index], e.value) << "entry " << e.index;
+}
+
 // Counts entries in [first, last] that differ from `value`.
 int CountOther(const std::vector<uint16_t>& table, int first, int last, uint16_t value) {
   int other = 0;
@@ -28,12 +38,22 @@ int CountOther(const std::vector<uint16_t>& table, int first, int last, uint16_t
 TEST(TransferTable, HalfContrastSteepRunThenJoinThenWhite) {
   const std::vector<uint16_t> table = TableFor(0.5f);
   ASSERT_EQ(table.size(), 65536u);
-  const struct {
-    int index;
-    uint16_t entry;
-  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {32766, 46338}, {32767, 46339}, {32768, 65535}};
-  for (const auto& c : cases) EXPECT_EQ(table[c.index], c.entry) << "entry " << c.index;
+  ExpectEntries(table, {{0, 0}, {1, 1}, {2, 2}, {3, 4},
+                       // 8,118 and 16,237 only with the rise rounded to single once
+                       // (8,119 and 16,238 in double); 816 only with the running sum
+                       // kept in double (815).
+                       {577, 816}, {5741, 8118}, {11482, 16237},
+                       {32766, 46338}, {32767, 46339}, {32768, 65535}});
   EXPECT_EQ(CountOther(table, 32768, 65535, 65535), 0);
+}
+
+// n = 19,660: the joining run starts where the steep run left off and rises
+// past white well before its end, from where it holds 65,535.
+TEST(TransferTable, JoiningRunCarriesOnAndHoldsAtWhite) {
+  const std::vector<uint16_t> table = TableFor(0.3f);
+  ASSERT_EQ(table.size(), 65536u);
+  ExpectEntries(table, {{19659, 35892}, {19660, 35894}, {19661, 35896}, {31516, 65533}});
+  EXPECT_EQ(CountOther(table, 31517, 65535, 65535), 0);
 }
 
 TEST(TransferTable, FullContrastLeavesOnlyBlackBelowWhite) {

@@ -15,14 +15,22 @@ std::atomic<bool> running{false};
 std::atomic<uint64_t> requestedBytes{0};
 std::atomic<uint64_t> largestRequest{0};
 std::atomic<int64_t> liveBlocks{0};
+std::atomic<uint64_t> requests{0};
+std::atomic<int64_t> failingRequest{-1};
+std::atomic<bool> failed{false};
 
 // A request is counted whether or not it succeeds; a block only once it exists.
-void Requested(uint64_t size) {
-  if (!running.load(std::memory_order_relaxed)) return;
+// Answers false when the request is to fail.
+bool Requested(uint64_t size) {
+  if (!running.load(std::memory_order_relaxed)) return true;
   requestedBytes += size;
   uint64_t largest = largestRequest.load();
   while (size > largest && !largestRequest.compare_exchange_weak(largest, size)) {
   }
+  const int64_t index = static_cast<int64_t>(requests++);
+  if (index != failingRequest.load()) return true;
+  failed = true;
+  return false;
 }
 
 void* Taken(void* block) {
@@ -39,7 +47,7 @@ void Given() {
 #if defined(PSDTEST_METER_HOOKS)
 namespace {
 void MallocHook(const volatile void* block, size_t size) {
-  Requested(size);
+  static_cast<void>(Requested(size));
   Taken(const_cast<void*>(block));
 }
 void FreeHook(const volatile void* block) {
@@ -57,15 +65,15 @@ void* __libc_realloc(void* block, size_t size);
 void __libc_free(void* block);
 
 void* malloc(size_t size) {
-  Requested(size);
+  if (!Requested(size)) return nullptr;
   return Taken(__libc_malloc(size));
 }
 void* calloc(size_t count, size_t size) {
-  Requested(static_cast<uint64_t>(count) * size);
+  if (!Requested(static_cast<uint64_t>(count) * size)) return nullptr;
   return Taken(__libc_calloc(count, size));
 }
 void* realloc(void* block, size_t size) {
-  Requested(size);
+  if (!Requested(size)) return nullptr;
   void* moved = __libc_realloc(block, size);
   if (moved && block) Given();
   return Taken(moved);
@@ -89,14 +97,32 @@ bool AllocationMeterAvailable() {
 #endif
 }
 
+bool AllocationFailureAvailable() {
+#if defined(PSDTEST_METER_INTERPOSE)
+  return true;
+#else
+  return false;
+#endif
+}
+
 AllocationMeter::AllocationMeter() {
   requestedBytes = 0;
   largestRequest = 0;
   liveBlocks = 0;
+  requests = 0;
+  failingRequest = -1;
+  failed = false;
   running = true;
 }
 
-AllocationMeter::~AllocationMeter() { running = false; }
+AllocationMeter::~AllocationMeter() {
+  running = false;
+  failingRequest = -1;
+}
+
+void AllocationMeter::FailRequest(uint64_t index) { failingRequest = static_cast<int64_t>(index); }
+
+bool AllocationMeter::FailureInjected() const { return failed.load(); }
 
 AllocationCounts AllocationMeter::Counts() const {
   AllocationCounts counts;

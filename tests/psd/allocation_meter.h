@@ -18,6 +18,9 @@ struct AllocationCounts {
 // address sanitizer through its allocation hooks).
 bool AllocationMeterAvailable();
 
+// Whether this build can make a request fail (glibc without sanitizers).
+bool AllocationFailureAvailable();
+
 class AllocationMeter {
  public:
   AllocationMeter();   // starts counting from zero
@@ -25,6 +28,11 @@ class AllocationMeter {
   AllocationMeter(const AllocationMeter&) = delete;
   AllocationMeter& operator=(const AllocationMeter&) = delete;
   AllocationCounts Counts() const;
+  // The request of this index (0 for the first one the meter sees) answers
+  // null, as a heap that is out of memory would.
+  void FailRequest(uint64_t index);
+  // Whether the request chosen by FailRequest was made.
+  bool FailureInjected() const;
 };
 
 }  // namespace psdtest

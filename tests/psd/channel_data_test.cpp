@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "allocation_meter.h"
 #include "open_document.h"
 
 namespace {
@@ -191,6 +192,27 @@ TEST(MergedImage, GrayAndIndexedChannelServesAllThree) {
   EXPECT_EQ(pseudo.blueChannel, 0);
   EXPECT_EQ(PlaneRow(pseudo, 0, 1, 2), psdw::PatternPlane(2, 2)[1]);
   open.Reader().ReleaseLayerSet(loaded.set);
+}
+
+TEST(MergedImage, PositionsBeyondSixteenBitIdsTakeNoRole) {
+  // Channels 65534 and 65535 have positions that a 16-bit id cannot hold;
+  // taken as -2 and -1 they would become a user mask without a rectangle
+  // (its rows never freed) and a transparency channel.
+  std::vector<psdw::Plane> planes;
+  for (int k = 0; k < 65535; ++k) planes.push_back(psdw::UniformPlane(1, 1, static_cast<uint8_t>(k)));
+  OpenDocument open(psdw::FlatRgb(1, 1, planes).Build());
+  Loaded loaded = ReadSection(open);
+  ASSERT_EQ(loaded.answer, 1);
+  psdtest::AllocationMeter meter;
+  ASSERT_EQ(open.Reader().ReadMergedImage(loaded.set, open.File()), 1);
+  const LayerRecord& pseudo = loaded.set.records[0];
+  EXPECT_EQ(pseudo.transparencyChannel, -1);
+  EXPECT_EQ(pseudo.userMaskChannel, -1);
+  EXPECT_EQ(PlaneRow(pseudo, 65534, 0, 1), Bytes{static_cast<uint8_t>(65534)});
+  open.Reader().ReleaseLayerSet(loaded.set);
+  if (psdtest::AllocationMeterAvailable()) {
+    EXPECT_EQ(meter.Counts().liveBlocks, 0);
+  }
 }
 
 TEST(MergedImage, RefusalsLeaveTheSetAsItWas) {

@@ -158,11 +158,12 @@ TEST(DocumentHeader, FieldsAreConvertedAndTheFileStandsAtByte26) {
   ASSERT_EQ(reader.ReadDocumentHeader(stream), 1);
   EXPECT_EQ(std::ftell(stream), 26);
   const DocumentHeader& read = reader.Header();
-  EXPECT_EQ(read.version, 1);
-  EXPECT_EQ(read.channels, 0x0102);
-  EXPECT_EQ(read.rows, -2);
-  EXPECT_EQ(read.columns, 0x01020304);
-  EXPECT_EQ(read.mode, 3);
+  // The record is packed: copy each field out rather than bind to it.
+  EXPECT_EQ(int{read.version}, 1);
+  EXPECT_EQ(int{read.channels}, 0x0102);
+  EXPECT_EQ(int32_t{read.rows}, -2);
+  EXPECT_EQ(int32_t{read.columns}, 0x01020304);
+  EXPECT_EQ(int{read.mode}, 3);
   EXPECT_EQ(std::string(read.signature, 4), "8BPS");
   EXPECT_EQ(read.reserved[0], 9);
   EXPECT_EQ(read.reserved[5], 4);

@@ -13,23 +13,12 @@ namespace {
 using psdtest::AllocationMeter;
 using psdtest::OpenDocument;
 using psdtest::PlaneRow;
+using psdtest::ReadSections;
 using psdw::Bytes;
 using psdw::Layer;
 
 // A few-kilobyte document may make the reader ask for this much at most.
 constexpr uint64_t kFewMegabytes = 4u << 20;
-
-// The load's path through the sections: the layer section, then, for a
-// document without layers, the merged image. Releases what was read.
-int ReadSections(OpenDocument& doc) {
-  if (!doc.ToLayerSection()) return 0;
-  LayerSet set{};
-  if (!doc.Reader().ReadLayerSection(set, doc.File())) return 0;
-  int ok = 1;
-  if (set.count == 0) ok = doc.Reader().ReadMergedImage(set, doc.File());
-  doc.Reader().ReleaseLayerSet(set);
-  return ok;
-}
 
 struct Bounded {
   int answer;
@@ -43,10 +32,13 @@ Bounded ReadMetered(const Bytes& bytes) {
   return {answer, meter.Counts()};
 }
 
+// A gray layer whose one channel carries exactly `encoded`; no samples are
+// built, so a declared size far beyond the bytes costs the test nothing.
 Layer GrayLayerOf(int32_t bottom, int32_t right, uint16_t compression, const Bytes& encoded) {
-  Layer layer = psdw::SolidGrayLayer(0, 0, bottom, right, 0);
-  layer.channels[0].compression = compression;
-  layer.channels[0].encoded = encoded;
+  Layer layer;
+  layer.bottom = bottom;
+  layer.right = right;
+  layer.channels.push_back(psdw::Channel{0, compression, {}, encoded, {}});
   return layer;
 }
 
@@ -245,9 +237,15 @@ TEST(Release, AFailedSectionLeavesNothingAllocated) {
   }
 }
 
-// Documents whose every prefix must fail cleanly: each byte is needed, from
-// the header to the last byte of the merged image or of the last channel.
-std::vector<Bytes> SweepDocuments() {
+// Documents for the truncation sweep, with the bytes at their end that the
+// reader never reads: everything before those is needed, from the header to
+// the last byte of the merged image or of the last layer's channel data.
+struct SweepDocument {
+  Bytes bytes;
+  size_t unread;
+};
+
+std::vector<SweepDocument> SweepDocuments() {
   Layer masked = psdw::SolidRgbLayer(1, 1, 3, 4, 9, 8, 7, uint8_t{200}, psdw::kRle);
   masked.mask = psdw::MaskBlock{0, 0, 2, 2, 0, 1, 0, Bytes(16, 0), {}};
   masked.channels.push_back(psdw::Channel{-2, psdw::kRle, psdw::PatternPlane(2, 2), {}, {}});
@@ -258,26 +256,55 @@ std::vector<Bytes> SweepDocuments() {
   Layer plain = psdw::SolidRgbLayer(0, 0, 2, 2, 1, 2, 3);
   plain.channels[1].samples = psdw::PatternPlane(2, 2, 40);
   psdw::Document layered = psdw::LayeredRgb(4, 4, {masked, plain});
+  // Global mask information after the layers: an RGB document with layers
+  // is built from them alone, so nothing after their channel data is read.
   layered.layers.afterLayers = Bytes(4, 0);
-  layered.merged.raw = Bytes{};  // the layers are the last thing read
+  layered.merged.raw = Bytes{};
 
   psdw::Document grayRle = psdw::FlatGray(3, 130, psdw::PatternPlane(3, 130), psdw::kRle);
   psdw::Document rgbRaw = psdw::FlatRgb(2, 3, {psdw::PatternPlane(2, 3, 1), psdw::PatternPlane(2, 3, 2),
                                                psdw::PatternPlane(2, 3, 3)});
   rgbRaw.layers.raw = psdw::ByteWriter().U32(8).U32(0).U32(0).Get();
-  return {layered.Build(), grayRle.Build(), rgbRaw.Build()};
+  // An indexed document is built from its merged image even with layers:
+  // the image data follows the whole layer section.
+  psdw::Document indexed = psdw::FlatIndexed(2, 3, Bytes(768, 5), psdw::PatternPlane(2, 3), psdw::kRle);
+  indexed.layers.present = true;
+  indexed.layers.layers = {psdw::SolidGrayLayer(0, 0, 1, 2, 4, uint8_t{128}, psdw::kRle)};
+  indexed.layers.layers[0].name = "index";
+  indexed.layers.afterLayers = Bytes(8, 0);
+  return {{layered.Build(), layered.layers.afterLayers.size()}, {grayRle.Build(), 0},
+          {rgbRaw.Build(), 0}, {indexed.Build(), 0}};
 }
 
 TEST(Truncation, EveryPrefixFailsCleanly) {
   const bool metered = psdtest::AllocationMeterAvailable();
-  for (const Bytes& full : SweepDocuments()) {
-    for (size_t length = 0; length <= full.size(); ++length) {
-      SCOPED_TRACE(::testing::Message() << length << " of " << full.size() << " bytes");
-      const Bounded read = ReadMetered(Bytes(full.begin(), full.begin() + static_cast<long>(length)));
-      ASSERT_EQ(read.answer, length == full.size() ? 1 : 0);
+  for (const SweepDocument& full : SweepDocuments()) {
+    const size_t needed = full.bytes.size() - full.unread;
+    for (size_t length = 0; length <= full.bytes.size(); ++length) {
+      SCOPED_TRACE(::testing::Message() << length << " of " << full.bytes.size() << " bytes");
+      const Bounded read =
+          ReadMetered(Bytes(full.bytes.begin(), full.bytes.begin() + static_cast<long>(length)));
+      ASSERT_EQ(read.answer, length >= needed ? 1 : 0);
       if (metered) {
         ASSERT_EQ(read.counts.liveBlocks, 0);
       }
+    }
+  }
+}
+
+TEST(Release, EveryFailedAllocationLeavesNothingAllocated) {
+  if (!psdtest::AllocationFailureAvailable()) GTEST_SKIP() << "allocations cannot fail here";
+  for (const SweepDocument& document : SweepDocuments()) {
+    bool loaded = false;
+    for (uint64_t failing = 0; !loaded; ++failing) {
+      SCOPED_TRACE(::testing::Message() << "request " << failing << " fails");
+      OpenDocument doc(document.bytes);
+      AllocationMeter meter;
+      meter.FailRequest(failing);
+      const int answer = ReadSections(doc);
+      loaded = !meter.FailureInjected();
+      ASSERT_EQ(answer, loaded ? 1 : 0);
+      ASSERT_EQ(meter.Counts().liveBlocks, 0);
     }
   }
 }

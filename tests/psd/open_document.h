@@ -51,6 +51,29 @@ class OpenDocument {
   PsdReader reader;
 };
 
+// The load's path through the sections: the layer section, then the merged
+// image for a document without layers or an indexed one (whose layer records
+// it replaces, read from the end of the layer section). Releases what was
+// read and answers 1 when every step did.
+inline int ReadSections(OpenDocument& doc) {
+  if (!doc.ToLayerSection()) return 0;
+  PsdReader& reader = doc.Reader();
+  LayerSet set{};
+  if (!reader.ReadLayerSection(set, doc.File())) return 0;
+  int ok = 1;
+  if (set.count == 0 || reader.Header().mode == kModeIndexed) {
+    if (set.count != 0) {
+      const int64_t sectionEnd = set.sectionEnd;
+      reader.ReleaseLayerSet(set);
+      set = LayerSet{};
+      ok = std::fseek(doc.File(), static_cast<long>(sectionEnd), SEEK_SET) == 0;
+    }
+    if (ok) ok = reader.ReadMergedImage(set, doc.File());
+  }
+  reader.ReleaseLayerSet(set);
+  return ok;
+}
+
 // A row of a channel plane as bytes.
 inline psdw::Bytes PlaneRow(const LayerRecord& record, int channel, int row, int width) {
   const uint8_t* samples = record.planes[channel][row];

@@ -1,5 +1,4 @@
 #include "dialog_driver.h"
-#include <cstdio>
 
 namespace wintest {
 namespace {
@@ -12,6 +11,7 @@ struct DriverState {
   const std::function<void(HWND)>* drive;
   HANDLE dialogReturned;
   bool shown;
+  bool endedByDrive;
 };
 
 BOOL CALLBACK FindShownDialog(HWND window, LPARAM found) {
@@ -32,18 +32,15 @@ DWORD WINAPI DriverThread(LPVOID parameter) {
   }
   if (!dialog) return 0;
   state->shown = true;
-  const DWORD found = GetTickCount();
   (*state->drive)(dialog);
-  fprintf(stderr, "found after %lu ms, drive %lu ms\n", found - start, GetTickCount() - found);
-  // A dialog the driver left open is cancelled, then closed, so the test ends.
-  for (UINT message : {WM_COMMAND, WM_CLOSE, WM_COMMAND}) {
-    if (WaitForSingleObject(state->dialogReturned, kEndTimeoutMs) == WAIT_OBJECT_0) return 0;
-    if (message == WM_COMMAND) {
-      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    } else {
-      PostMessageA(dialog, WM_CLOSE, 0, 0);
-    }
+  if (WaitForSingleObject(state->dialogReturned, kEndTimeoutMs) == WAIT_OBJECT_0) {
+    state->endedByDrive = true;
+    return 0;
   }
+  // A dialog the driver left open is cancelled, then closed, so the test ends.
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  if (WaitForSingleObject(state->dialogReturned, kEndTimeoutMs) == WAIT_OBJECT_0) return 0;
+  PostMessageA(dialog, WM_CLOSE, 0, 0);
   return 0;
 }
 
@@ -56,7 +53,7 @@ LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 DialogOutcome RunModal(const std::function<INT_PTR()>& open,
                        const std::function<void(HWND)>& drive) {
   DriverState state{GetCurrentThreadId(), &drive, CreateEventA(nullptr, TRUE, FALSE, nullptr),
-                    false};
+                    false, false};
   HANDLE thread = CreateThread(nullptr, 0, DriverThread, &state, 0, nullptr);
   DialogOutcome outcome;
   outcome.answer = open();
@@ -65,6 +62,7 @@ DialogOutcome RunModal(const std::function<INT_PTR()>& open,
   CloseHandle(thread);
   CloseHandle(state.dialogReturned);
   outcome.shown = state.shown;
+  outcome.endedByDrive = state.endedByDrive;
   return outcome;
 }
 

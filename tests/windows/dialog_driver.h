@@ -13,6 +13,7 @@ namespace wintest {
 struct DialogOutcome {
   INT_PTR answer = 0;  // what the dialog call answered
   bool shown = false;  // the dialog appeared and was handed to the driver
+  bool endedByDrive = false;  // it closed after `drive` without the fallback cancel
 };
 
 // `open` shows the dialog modally on this thread; `drive` gets the dialog

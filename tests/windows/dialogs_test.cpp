@@ -12,6 +12,7 @@
 #include "dialog_template.h"
 #include "host/bmm.h"
 #include "host/flt.h"
+#include "host/standin.h"
 #include "plugin_objects.h"
 
 namespace {
@@ -205,6 +206,7 @@ TEST_P(AboutBoxTest, ShowsItsControlsAndEnds) {
         EndDialogAsUser(dialog, c.ending);
       });
   EXPECT_TRUE(outcome.shown);
+  EXPECT_TRUE(outcome.endedByDrive);
   if (!reader) {
     EXPECT_EQ(outcome.answer, c.answer);
   }
@@ -222,5 +224,106 @@ INSTANTIATE_TEST_SUITE_P(
                       AboutCase{"ContrastEscape", kContrastAbout, Ending::kEscape, 0},
                       AboutCase{"ContrastCloseBox", kContrastAbout, Ending::kCloseBox, 0}),
     [](const ::testing::TestParamInfo<AboutCase>& info) { return std::string(info.param.name); });
+
+
+// The setup dialog with a user at it: the radio buttons and both spinners show
+// the filter's settings, the user checks a radio button and types into the
+// spinners' edit controls, then ends the dialog; the settings block tells what
+// the filter took.
+struct Settings {
+  uint32_t version;
+  int32_t absolute;
+  float contrast, brightness;
+};
+
+struct SetupCase {
+  const char* name;
+  Settings start;        // loaded before the dialog; version 0 leaves a new filter as it is
+  int radio;             // the radio button the user clicks
+  const char* contrastText;
+  const char* brightnessText;
+  Ending ending;
+  INT_PTR answer;
+  Settings after;        // what SaveSettings gives afterwards
+};
+
+const SetupCase kSetupCases[] = {
+    {"NewFilterOkAbsolute", {0, 0, 0.0f, 0.0f}, 1002, "0.25", "-0.5", Ending::kOk, 1,
+     {100, 1, 0.25f, -0.5f}},
+    {"OkDerivedClampsTypedValues", {100, 7, 0.5f, 0.125f}, 1003, "3", "-7", Ending::kOk, 1,
+     {100, 0, 1.0f, -1.0f}},
+    {"CancelKeepsSettings", {100, 1, 0.5f, 0.25f}, 1003, "-0.75", "0.75", Ending::kCancel, 0,
+     {100, 1, 0.5f, 0.25f}},
+    {"EscapeKeepsSettings", {0, 0, 0.0f, 0.0f}, 1002, "0.5", "0.5", Ending::kEscape, 0,
+     {100, 0, 0.0f, 0.0f}},
+    {"CloseBoxKeepsSettings", {0, 0, 0.0f, 0.0f}, 1002, "0.5", "0.5", Ending::kCloseBox, 0,
+     {100, 0, 0.0f, 0.0f}},
+};
+
+class SetupDialogTest : public ::testing::TestWithParam<SetupCase> {};
+
+TEST_P(SetupDialogTest, ShowsTheSettingsAndTakesThemOnOkOnly) {
+  const SetupCase& c = GetParam();
+  LoadedModule module("Contrast.flt");
+  ASSERT_NE(module.Handle(), nullptr);
+  wintest::HostWindow host(60, 40, 700, 500);
+  ASSERT_NE(host.Handle(), nullptr);
+  std::unique_ptr<ImageFilter> filter = wintest::CreateFrom<ImageFilter>(module);
+  ASSERT_NE(filter, nullptr);
+  if (c.start.version != 0) {
+    Settings block = c.start;
+    ASSERT_EQ(filter->LoadSettings(&block), 1);
+  }
+
+  const bool startAbsolute = c.start.absolute != 0;
+  const wintest::DialogOutcome outcome = wintest::RunModal(
+      [&]() -> INT_PTR { return filter->ShowSetupDialog(host.Handle()); },
+      [&](HWND dialog) {
+        CheckLiveDialog(dialog, wintest::ContrastSetupDialog(), host.Handle());
+        EXPECT_EQ(IsDlgButtonChecked(dialog, 1002), startAbsolute ? BST_CHECKED : BST_UNCHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(dialog, 1003), startAbsolute ? BST_UNCHECKED : BST_CHECKED);
+        EXPECT_EQ(StandInLiveSpinners(), 2);
+        const struct {
+          int spinner, edit;
+          float value;
+          const char* text;
+        } spinners[] = {{1049, 1023, c.start.contrast, c.contrastText},
+                        {1050, 1024, c.start.brightness, c.brightnessText}};
+        for (const auto& s : spinners) {
+          SCOPED_TRACE("spinner " + std::to_string(s.spinner));
+          StandInSpinnerState state{};
+          ASSERT_TRUE(StandInSpinner(GetDlgItem(dialog, s.spinner), &state));
+          EXPECT_EQ(state.value, s.value);
+          EXPECT_EQ(state.lowest, -1.0f);
+          EXPECT_EQ(state.highest, 1.0f);
+          EXPECT_EQ(state.stepScale, 0.01f);
+          EXPECT_EQ(state.edit, GetDlgItem(dialog, s.edit));
+          EXPECT_EQ(state.editKind, 1);
+        }
+
+        SendMessageA(GetDlgItem(dialog, c.radio), BM_CLICK, 0, 0);
+        EXPECT_EQ(IsDlgButtonChecked(dialog, c.radio), BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(dialog, c.radio == 1002 ? 1003 : 1002), BST_UNCHECKED);
+        for (const auto& s : spinners) {
+          SetWindowTextA(GetDlgItem(dialog, s.edit), s.text);
+        }
+        EndDialogAsUser(dialog, c.ending);
+      });
+  EXPECT_TRUE(outcome.shown);
+  EXPECT_TRUE(outcome.endedByDrive);
+  EXPECT_EQ(outcome.answer, c.answer);
+  EXPECT_EQ(StandInLiveSpinners(), 0);  // both released when the dialog went
+
+  Settings saved{};
+  ASSERT_EQ(filter->SaveSettings(&saved), 1);
+  EXPECT_EQ(saved.version, c.after.version);
+  EXPECT_EQ(saved.absolute, c.after.absolute);
+  EXPECT_EQ(saved.contrast, c.after.contrast);
+  EXPECT_EQ(saved.brightness, c.after.brightness);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, SetupDialogTest, ::testing::ValuesIn(kSetupCases),
+    [](const ::testing::TestParamInfo<SetupCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

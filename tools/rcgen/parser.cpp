@@ -44,8 +44,10 @@ class Parser {
     if (at_ < tokens_.size() - 1) ++at_;
     return token;
   }
-  bool Fail(const std::string& message) {
-    *error_ = "line " + std::to_string(Peek().line) + ": " + message;
+  bool Fail(const std::string& message) { return FailAt(Peek().line, message); }
+  // For faults found after the statement's tokens were read.
+  bool FailAt(int line, const std::string& message) {
+    *error_ = "line " + std::to_string(line) + ": " + message;
     return false;
   }
   bool Expect(TokenKind kind, const char* what) {
@@ -117,13 +119,14 @@ class Parser {
     Next();
     if (!ExpectWord("BEGIN")) return false;
     while (!IsWord("END")) {
+      const int line = Peek().line;
       long long id = 0;
       if (!Integer(0, 65535, "a string id", &id)) return false;
       if (Peek().kind == TokenKind::Comma) Next();
       std::string text;
       if (!Text(&text)) return false;
       for (const ScriptString& existing : out_->strings)
-        if (existing.id == id) return Fail("string " + std::to_string(id) + " defined twice");
+        if (existing.id == id) return FailAt(line, "string " + std::to_string(id) + " defined twice");
       out_->strings.push_back(ScriptString{static_cast<uint32_t>(id), text});
     }
     Next();
@@ -176,6 +179,7 @@ class Parser {
   // CONTROL text, id, class, style, x, y, cx, cy [, exstyle]
   bool Control(ScriptDialog* dialog) {
     if (!IsWord("CONTROL")) return Fail("unsupported control statement '" + Peek().text + "'");
+    const int line = Peek().line;
     Next();
     ScriptControl control{"", "", 0, kControlStyle, 0, 0, 0, 0, 0};
     long long id = 0;
@@ -187,7 +191,7 @@ class Parser {
       Next();
       if (!Style(&control.exStyle)) return false;
     }
-    if (control.className.empty()) return Fail("empty control class");
+    if (control.className.empty()) return FailAt(line, "empty control class");
     control.id = static_cast<int>(id);
     dialog->controls.push_back(control);
     return true;

@@ -22,6 +22,9 @@ PLATFORM_API HWND CreateHostWindow(WNDPROC proc);
 // still runs, it is ended with -1. Without a driver only that fallback runs.
 typedef void (*HeadlessModalDriver)(HWND dialog, void* context);
 PLATFORM_API void SetModalDriver(HeadlessModalDriver driver, void* context);
+// What the last DialogBoxParamA to return answered (0 before any), for callers
+// whose dialog is shown by code that drops the answer.
+PLATFORM_API INT_PTR HeadlessLastModalResult();
 
 // What a user does to an open dialog. Each answers FALSE, sending nothing,
 // when the dialog (or for buttons and radios, its control `id`) is not there.

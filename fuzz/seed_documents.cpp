@@ -1,0 +1,294 @@
+#include "seed_documents.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace seeds {
+
+namespace {
+
+using psdw::Bytes;
+using psdw::Document;
+using psdw::Layer;
+using psdw::Plane;
+
+const char* const kBlendKeys[] = {"norm", "dark", "lite", "hue ", "sat ", "lum ", "colr",
+                                  "mul ", "scrn", "diss", "over", "hLit", "sLit", "diff"};
+
+std::string KeyName(const char* key) {
+  std::string name;
+  for (int i = 0; i < 4; ++i)
+    if (key[i] != ' ') name += key[i];
+  return name;
+}
+
+void SetKey(Layer& layer, const char* key) { std::copy_n(key, 4, layer.blendKey.begin()); }
+
+psdw::Channel PatternChannel(int16_t id, int rows, int columns, uint8_t seed,
+                             uint16_t compression) {
+  psdw::Channel channel;
+  channel.id = id;
+  channel.compression = compression;
+  channel.samples = psdw::PatternPlane(rows, columns, seed);
+  return channel;
+}
+
+// An RGB layer whose channels vary across the rectangle, with transparency.
+Layer PatternRgbLayer(int32_t top, int32_t left, int32_t bottom, int32_t right, uint8_t seed,
+                      uint16_t compression) {
+  Layer layer;
+  layer.top = top;
+  layer.left = left;
+  layer.bottom = bottom;
+  layer.right = right;
+  const int rows = bottom - top;
+  const int columns = right - left;
+  layer.channels = {PatternChannel(-1, rows, columns, static_cast<uint8_t>(seed + 200), compression),
+                    PatternChannel(0, rows, columns, seed, compression),
+                    PatternChannel(1, rows, columns, static_cast<uint8_t>(seed + 60), compression),
+                    PatternChannel(2, rows, columns, static_cast<uint8_t>(seed + 120), compression)};
+  return layer;
+}
+
+psdw::MaskBlock Mask(int32_t top, int32_t left, int32_t bottom, int32_t right, uint8_t flags,
+                     uint8_t defaultColor) {
+  psdw::MaskBlock mask;
+  mask.top = top;
+  mask.left = left;
+  mask.bottom = bottom;
+  mask.right = right;
+  mask.flags = flags;
+  mask.defaultColor = defaultColor;
+  return mask;
+}
+
+void AddUserMask(Layer& layer, const psdw::MaskBlock& mask, uint16_t compression) {
+  layer.mask = mask;
+  layer.channels.push_back(PatternChannel(-2, mask.bottom - mask.top, mask.right - mask.left, 90,
+                                          compression));
+}
+
+Document RgbCanvas(int rows, int columns, const std::vector<Layer>& layers) {
+  Document doc = psdw::LayeredRgb(rows, columns, layers);
+  doc.merged.channels = {psdw::PatternPlane(rows, columns, 1), psdw::PatternPlane(rows, columns, 2),
+                         psdw::PatternPlane(rows, columns, 3)};
+  return doc;
+}
+
+Bytes Palette() {
+  Bytes palette(768);
+  for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>(i * 7);
+  return palette;
+}
+
+void AddBlendKeyDocuments(std::vector<NamedBytes>& out) {
+  // A patterned base, then one partly transparent layer on top with the key.
+  for (const char* key : kBlendKeys) {
+    Layer base = PatternRgbLayer(0, 0, 4, 5, 10, psdw::kRaw);
+    base.channels.erase(base.channels.begin());  // opaque
+    Layer top = PatternRgbLayer(1, 1, 4, 5, 77, psdw::kRle);
+    SetKey(top, key);
+    top.opacity = 180;
+    out.push_back({"rgb-blend-" + KeyName(key), RgbCanvas(4, 5, {base, top}).Build()});
+
+    Document gray = psdw::FlatGray(3, 4, psdw::PatternPlane(3, 4, 9));
+    gray.layers.present = true;
+    Layer grayBase = psdw::SolidGrayLayer(0, 0, 3, 4, 120);
+    Layer grayTop = psdw::SolidGrayLayer(0, 1, 3, 4, 40, 160, psdw::kRle);
+    grayTop.channels[1].samples = psdw::PatternPlane(3, 3, 30);
+    SetKey(grayTop, key);
+    gray.layers.layers = {grayBase, grayTop};
+    out.push_back({"gray-blend-" + KeyName(key), gray.Build()});
+  }
+}
+
+void AddMaskDocuments(std::vector<NamedBytes>& out) {
+  struct MaskCase {
+    const char* name;
+    uint8_t flags;
+    uint8_t defaultColor;
+    uint16_t compression;
+  };
+  const MaskCase cases[] = {{"absolute", 0, 0, psdw::kRaw},   {"relative", 1, 255, psdw::kRle},
+                            {"disabled", 2, 0, psdw::kRaw},   {"inverted", 4, 128, psdw::kRle},
+                            {"relative-inverted", 5, 30, psdw::kRaw}};
+  for (const MaskCase& c : cases) {
+    Layer base = psdw::SolidRgbLayer(0, 0, 5, 5, 200, 10, 10);
+    Layer top = PatternRgbLayer(0, 0, 5, 5, 40, c.compression);
+    AddUserMask(top, Mask(1, 1, 4, 3, c.flags, c.defaultColor), c.compression);
+    top.name = c.name;
+    out.push_back({std::string("rgb-mask-") + c.name, RgbCanvas(5, 5, {base, top}).Build()});
+  }
+  // A user mask listed without a mask block, and a mask block with a longer tail.
+  Layer noBlock = psdw::SolidRgbLayer(0, 0, 2, 2, 1, 2, 3, 99);
+  noBlock.channels.push_back(PatternChannel(-2, 2, 2, 0, psdw::kRaw));
+  Layer longBlock = psdw::SolidRgbLayer(0, 0, 2, 2, 50, 60, 70);
+  AddUserMask(longBlock, Mask(0, 0, 2, 1, 0, 0), psdw::kRaw);
+  longBlock.mask->tail = Bytes(16, 0);
+  out.push_back({"rgb-mask-odd-blocks", RgbCanvas(2, 2, {noBlock, longBlock}).Build()});
+}
+
+void AddClippingAndRanges(std::vector<NamedBytes>& out) {
+  Layer base = PatternRgbLayer(0, 0, 4, 4, 5, psdw::kRaw);
+  Layer clipped = psdw::SolidRgbLayer(0, 0, 4, 4, 250, 0, 0, 200, psdw::kRle);
+  clipped.clipping = 1;
+  SetKey(clipped, "mul ");
+  Layer clipped2 = psdw::SolidRgbLayer(1, 0, 3, 4, 0, 250, 0, 128);
+  clipped2.clipping = 1;
+  Layer hidden = psdw::SolidRgbLayer(0, 0, 4, 4, 9, 9, 9);
+  hidden.flags = 2;
+  Layer unclipped = psdw::SolidRgbLayer(2, 2, 4, 4, 0, 0, 250, 100);
+  unclipped.opacity = 90;
+  out.push_back({"rgb-clipping-chain",
+                 RgbCanvas(4, 4, {base, clipped, clipped2, hidden, unclipped}).Build()});
+
+  Layer ranged = PatternRgbLayer(0, 0, 4, 4, 100, psdw::kRle);
+  ranged.ranges.graySource = {{20, 60, 180, 240}};
+  ranged.ranges.pairs = {{{10, 50, 200, 250, 0, 0, 255, 255}},
+                         {{0, 0, 128, 200, 0, 0, 255, 255}},
+                         {{30, 30, 30, 30, 0, 0, 255, 255}},
+                         {{0, 100, 150, 255, 0, 0, 255, 255}}};
+  ranged.additional = Bytes(12, 0x38);
+  ranged.name = "blending ranges";
+  out.push_back({"rgb-blending-ranges", RgbCanvas(4, 4, {base, ranged}).Build()});
+
+  Document gray = psdw::FlatGray(4, 4, psdw::PatternPlane(4, 4));
+  gray.layers.present = true;
+  Layer grayRanged = psdw::SolidGrayLayer(0, 0, 4, 4, 10);
+  grayRanged.channels[0].samples = psdw::PatternPlane(4, 4, 60);
+  grayRanged.ranges.graySource = {{0, 40, 200, 230}};
+  grayRanged.ranges.pairs = {{{20, 40, 200, 250, 0, 0, 255, 255}}};
+  Layer grayClip = psdw::SolidGrayLayer(0, 0, 2, 4, 250, 120, psdw::kRle);
+  grayClip.clipping = 1;
+  gray.layers.layers = {grayRanged, grayClip};
+  gray.layers.layerCount = -2;
+  gray.layers.afterLayers = Bytes(8, 0);
+  out.push_back({"gray-ranges-clipping", gray.Build()});
+}
+
+void AddFlatDocuments(std::vector<NamedBytes>& out) {
+  for (uint16_t compression : {psdw::kRaw, psdw::kRle}) {
+    const std::string suffix = compression == psdw::kRaw ? "raw" : "rle";
+    out.push_back({"gray-flat-" + suffix,
+                   psdw::FlatGray(3, 7, psdw::PatternPlane(3, 7, 4), compression).Build()});
+    out.push_back({"rgb-flat-" + suffix,
+                   psdw::FlatRgb(3, 4,
+                                 {psdw::PatternPlane(3, 4, 1), psdw::UniformPlane(3, 4, 80),
+                                  psdw::PatternPlane(3, 4, 200)},
+                                 compression)
+                       .Build()});
+    out.push_back({"indexed-flat-" + suffix,
+                   psdw::FlatIndexed(3, 3, Palette(), psdw::PatternPlane(3, 3, 250), compression)
+                       .Build()});
+    // An RGB merged image with an extra alpha channel, and resources to skip.
+    Document alpha = psdw::FlatRgb(2, 3,
+                                   {psdw::PatternPlane(2, 3, 1), psdw::PatternPlane(2, 3, 2),
+                                    psdw::PatternPlane(2, 3, 3), psdw::UniformPlane(2, 3, 7)},
+                                   compression);
+    alpha.imageResources = psdw::ByteWriter().Code("8BIM").U16(1005).U16(0).U32(4).U32(0).Get();
+    alpha.colorModeData = Bytes(12, 0);
+    out.push_back({"rgb-flat-alpha-" + suffix, alpha.Build()});
+  }
+  // A wide run-length row: runs split at 128 samples.
+  Plane wide(2, Bytes(300, 5));
+  for (size_t c = 0; c < 300; c += 3) wide[1][c] = static_cast<uint8_t>(c);
+  out.push_back({"gray-flat-wide-rle", psdw::FlatGray(2, 300, wide, psdw::kRle).Build()});
+}
+
+void AddIndexedAndOdd(std::vector<NamedBytes>& out) {
+  Document indexed = psdw::FlatIndexed(2, 3, Palette(), psdw::PatternPlane(2, 3, 9), psdw::kRle);
+  indexed.layers.present = true;
+  indexed.layers.layers = {psdw::SolidGrayLayer(0, 0, 2, 3, 3, 50)};
+  indexed.layers.afterLayers = Bytes(4, 0);
+  out.push_back({"indexed-with-layers", indexed.Build()});
+
+  Document longPalette = psdw::FlatIndexed(1, 2, Palette(), psdw::PatternPlane(1, 2));
+  longPalette.colorModeData.resize(800, 0);
+  out.push_back({"indexed-long-palette", longPalette.Build()});
+
+  // Layers off the canvas, empty layers, an extra channel without a role,
+  // extra data longer and shorter than its blocks, no extra data at all.
+  Layer outside = psdw::SolidRgbLayer(-2, -3, 2, 8, 60, 70, 80, 200);
+  Layer empty = psdw::SolidRgbLayer(1, 1, 1, 1, 0, 0, 0);
+  Layer extraChannel = psdw::SolidRgbLayer(0, 0, 3, 3, 11, 22, 33);
+  extraChannel.channels.push_back(PatternChannel(3, 3, 3, 5, psdw::kRle));
+  extraChannel.additional = Bytes(10, 0);
+  Layer bare = psdw::SolidRgbLayer(1, 0, 3, 2, 99, 98, 97, 255, psdw::kRle);
+  bare.noExtraData = true;
+  Layer shortExtra = psdw::SolidRgbLayer(0, 1, 2, 3, 5, 6, 7);
+  shortExtra.name = "abc";
+  Document odd = RgbCanvas(3, 4, {outside, empty, extraChannel, bare, shortExtra});
+  odd.layers.afterLayers = Bytes(2, 0);
+  out.push_back({"rgb-odd-layers", odd.Build()});
+}
+
+}  // namespace
+
+std::vector<NamedBytes> SeedDocuments() {
+  std::vector<NamedBytes> out;
+  AddFlatDocuments(out);
+  AddBlendKeyDocuments(out);
+  AddMaskDocuments(out);
+  AddClippingAndRanges(out);
+  AddIndexedAndOdd(out);
+  return out;
+}
+
+std::vector<NamedBytes> RleSeeds() {
+  // Layout: rows, columns, layout byte (0 one channel per layer, k > 0 the
+  // merged layout of k channels), then the counts and the encoded rows.
+  std::vector<NamedBytes> out;
+  struct Shape {
+    const char* name;
+    uint8_t rows, columns, channels;
+  };
+  const Shape shapes[] = {{"one-row", 1, 10, 0}, {"square", 6, 6, 0}, {"wide", 2, 200, 0},
+                          {"merged-3", 3, 5, 3}, {"empty-rows", 2, 0, 0}};
+  for (const Shape& s : shapes) {
+    psdw::ByteWriter w;
+    w.U8(s.rows).U8(s.columns).U8(s.channels);
+    std::vector<Bytes> rows;
+    const int planes = s.channels == 0 ? 1 : s.channels;
+    for (int p = 0; p < planes; ++p) {
+      const Plane plane = psdw::PatternPlane(s.rows, s.columns, static_cast<uint8_t>(p * 3));
+      for (int r = 0; r < s.rows; ++r) {
+        Bytes row = plane[static_cast<size_t>(r)];
+        std::fill(row.begin(), row.begin() + static_cast<long>(row.size() / 2), 7);
+        rows.push_back(psdw::PackBits(row));
+      }
+    }
+    for (const Bytes& row : rows) w.U16(static_cast<uint16_t>(row.size()));
+    for (const Bytes& row : rows) w.Append(row);
+    out.push_back({std::string("rle-") + s.name, w.Get()});
+  }
+  return out;
+}
+
+std::vector<NamedBytes> SettingsSeeds() {
+  // Layout: the 16-byte block, then width, height, abort row, and pixels.
+  std::vector<NamedBytes> out;
+  struct Setting {
+    const char* name;
+    int32_t absolute;
+    float contrast, brightness;
+  };
+  const Setting settings[] = {{"neutral", 0, 0.0f, 0.0f},  {"absolute", 1, 0.5f, -0.25f},
+                              {"derived", 0, -0.75f, 0.5f}, {"limits", 1, 1.0f, -1.0f},
+                              {"beyond", 0, 3.0f, 2.0f}};
+  for (const Setting& s : settings) {
+    Bytes block(16);
+    const uint32_t version = 100;
+    std::memcpy(&block[0], &version, 4);
+    std::memcpy(&block[4], &s.absolute, 4);
+    std::memcpy(&block[8], &s.contrast, 4);
+    std::memcpy(&block[12], &s.brightness, 4);
+    psdw::ByteWriter w;
+    w.Append(block).U8(3).U8(2).U8(255);
+    for (int i = 0; i < 3 * 2 * 8; ++i) w.U8(static_cast<uint8_t>(i * 37));
+    out.push_back({std::string("settings-") + s.name, w.Get()});
+  }
+  return out;
+}
+
+}  // namespace seeds

@@ -1,0 +1,43 @@
+#include "module_session.h"
+
+ModuleSession::~ModuleSession() { Close(); }
+
+void ModuleSession::Close() {
+  if (module != nullptr) UnloadPluginModule(module);
+  module = nullptr;
+  descriptor = nullptr;
+}
+
+bool ModuleSession::Open(const std::string& modulePath, std::string* error) {
+  char message[512] = "";
+  path = modulePath;
+  module = LoadPluginModule(path.c_str(), message, sizeof message);
+  if (module == nullptr) {
+    *error = "cannot load module " + path + (message[0] != '\0' ? ": " + std::string(message) : "");
+    return false;
+  }
+  return true;
+}
+
+bool ModuleSession::OpenKind(const std::string& modulePath, DWORD superClassId,
+                             std::string* error) {
+  if (!Open(modulePath, error)) return false;
+  descriptor = module->libClassDesc != nullptr ? module->libClassDesc(0) : nullptr;
+  if (descriptor == nullptr) {
+    *error = path + ": LibClassDesc(0) answered no class descriptor";
+    return false;
+  }
+  const DWORD found = descriptor->SuperClassId();
+  if (found != superClassId) {
+    *error = path + ": class of category " + std::to_string(found) + ", expected " +
+             std::to_string(superClassId);
+    return false;
+  }
+  return true;
+}
+
+void* ModuleSession::CreateObject(std::string* error) {
+  void* object = descriptor != nullptr ? descriptor->CreateInstance(0) : nullptr;
+  if (object == nullptr) *error = path + ": CreateInstance answered null";
+  return object;
+}

@@ -1,0 +1,37 @@
+// PNG files in and out, through libpng.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Pixels as plughost moves them: rows top to bottom, `channels` samples a
+// pixel (1 gray, 2 gray+alpha, 3 RGB, 4 RGBA), each sample 0..255 when
+// `bitDepth` is 8 and 0..65535 when it is 16. With a palette, `channels` is
+// 1 and the samples are palette indexes.
+struct Raster {
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  int bitDepth = 8;
+  std::vector<uint16_t> samples;
+  std::vector<uint8_t> palette;  // r, g, b per entry; empty when not indexed
+
+  uint16_t* Row(int y) { return samples.data() + static_cast<size_t>(y) * width * channels; }
+  const uint16_t* Row(int y) const {
+    return samples.data() + static_cast<size_t>(y) * width * channels;
+  }
+  bool Allocate(int w, int h, int c, int depth);
+};
+
+// Reads a PNG of any kind into 8 or 16 bits a sample: palettes are expanded
+// to RGB (RGBA with transparency), gray below 8 bits is widened, and
+// transparency chunks become an alpha channel. False with a message.
+bool ReadPng(const std::string& path, Raster* raster, std::string* error);
+
+// Writes the raster as gray, gray+alpha, RGB, RGBA or palette PNG of its bit
+// depth. False with a message.
+bool WritePng(const std::string& path, const Raster& raster, std::string* error);
+
+// True when the file starts with the PNG signature.
+bool HasPngSignature(const uint8_t* bytes, size_t count);

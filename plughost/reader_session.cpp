@@ -1,0 +1,66 @@
+#include "reader_session.h"
+
+#include <cstdio>
+
+#include "host/standin.h"
+
+namespace {
+
+// The host's BitmapInfo holds the path in a fixed record; a longer path
+// would be cut and name another file.
+bool SetDocumentPath(const std::string& path, BitmapInfo* info, std::string* error) {
+  if (path.size() >= sizeof info->path) {
+    *error = path + ": path longer than the host's " + std::to_string(sizeof info->path - 1) +
+             " characters";
+    return false;
+  }
+  info->SetPath(path.c_str());
+  return true;
+}
+
+}  // namespace
+
+std::string DescribeLastReport(unsigned answer) {
+  const StandInErrorRecord* record = StandInLastError();
+  char result[32];
+  std::snprintf(result, sizeof result, " (reporter answered 0x%04X)", answer);
+  switch (record->calls == 0 ? kStandInErrorNone : record->form) {
+    case kStandInErrorCode:
+      return "error reporter was told code " + std::to_string(record->code) + result;
+    case kStandInErrorText:
+      return "error reporter was told \"" + std::string(record->text) + "\"" + result;
+    case kStandInErrorNullText:
+      return "error reporter was told a null text" + std::string(result);
+    default:
+      return "the error reporter was not called" + std::string(result);
+  }
+}
+
+bool ReaderSession::Open(const std::string& modulePath, std::string* error) {
+  if (!module.OpenKind(modulePath, kSuperClassBitmapIO, error)) return false;
+  reader.Reset(static_cast<BitmapIO*>(module.CreateObject(error)));
+  return reader.Get() != nullptr;
+}
+
+bool ReaderSession::ReadInfo(const std::string& documentPath, BitmapInfo* info,
+                             std::string* error) {
+  if (!SetDocumentPath(documentPath, info, error)) return false;
+  StandInResetBitmapState();
+  const BMMRES answer = reader->ReadImageInfo(info);
+  if (answer != 0) {
+    *error = documentPath + ": " + DescribeLastReport(answer);
+    return false;
+  }
+  return true;
+}
+
+StoragePtr ReaderSession::Load(const std::string& documentPath, BitmapInfo* info,
+                               std::string* error) {
+  if (!SetDocumentPath(documentPath, info, error)) return nullptr;
+  StandInResetBitmapState();
+  Bitmap bitmap(StandInManager(), nullptr);
+  BMMRES status = 0;
+  StoragePtr storage(reader->LoadDocument(info, &bitmap, &status));
+  if (storage == nullptr) *error = documentPath + ": " + DescribeLastReport(status);
+  return storage;
+}

@@ -1,0 +1,36 @@
+// The reader module and one reader object, used the way the host uses them:
+// ReadImageInfo to describe a document, LoadDocument to load it into a new
+// storage of the stand-in bitmap manager.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/bmm.h"
+#include "module_session.h"
+
+// Deletes a storage through its deleting destruction, as the host does.
+struct StorageDeleter {
+  void operator()(BitmapStorage* storage) const { delete storage; }
+};
+typedef std::unique_ptr<BitmapStorage, StorageDeleter> StoragePtr;
+
+class ReaderSession {
+ public:
+  // Loads the reader module and creates a reader; false with a message.
+  bool Open(const std::string& modulePath, std::string* error);
+
+  // ReadImageInfo on `documentPath`; false with what the reporter was told.
+  bool ReadInfo(const std::string& documentPath, BitmapInfo* info, std::string* error);
+  // LoadDocument of `documentPath` into a new storage; null with what the
+  // reporter was told. `info` receives the document's description.
+  StoragePtr Load(const std::string& documentPath, BitmapInfo* info, std::string* error);
+
+ private:
+  ModuleSession module;         // declared first: ends after the reader
+  PluginObject<BitmapIO> reader;
+};
+
+// What the host's error reporter was told since the last reset, and what it
+// answered: "code 13", "\"Unsupported PSD Image File\"", "a null text".
+std::string DescribeLastReport(unsigned answer);

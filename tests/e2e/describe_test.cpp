@@ -1,0 +1,94 @@
+// plughost describe on both module files: every answer, in the host's order.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "plughost_runner.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Expected lines; one ending in "*" matches any line with that beginning
+// (the author and copyright texts are the modules' own wording).
+void ExpectLines(const std::vector<std::string>& got, const std::vector<std::string>& expected) {
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const std::string& want = expected[i];
+    if (!want.empty() && want.back() == '*')
+      EXPECT_EQ(got[i].substr(0, want.size() - 1), want.substr(0, want.size() - 1)) << "line " << i;
+    else
+      EXPECT_EQ(got[i], want) << "line " << i;
+  }
+}
+
+const std::vector<std::string> kDescriptorDefaults1to4 = {
+    "descriptor.1(): 1", "descriptor.3(0): 0", "descriptor.4(0): 0"};
+const std::vector<std::string> kDescriptorDefaults9to15 = {
+    "descriptor.9(0): 1",      "descriptor.10(): 0",   "descriptor.11(0): nothing",
+    "descriptor.12(0): nothing", "descriptor.13(): 0", "descriptor.14(0): 0",
+    "descriptor.15(0): 0",     "descriptor.CreateInstance(0): non-null"};
+
+std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+TEST(Describe, ReaderModule) {
+  const RunResult run = RunPlughost({"describe", PSD_MODULE_PATH});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ExpectLines(Lines(run.out),
+              Join({{"load " PSD_MODULE_PATH ": ok, process attach answered 1",
+                     "LibNumberClasses(): 1", "LibVersion(): 200", "LibDescription(): \"PSD I/O\"",
+                     "LibClassDesc(0): a descriptor"},
+                    kDescriptorDefaults1to4,
+                    {"descriptor.ClassName(): \"PSD\"", "descriptor.SuperClassId(): 2864 (0xB30)",
+                     "descriptor.ClassIdentity(&id): (0x03671933, 0x00000000), answered the same pointer",
+                     "descriptor.Category(): \"PSD I/O\""},
+                    kDescriptorDefaults9to15,
+                    {"reader.ExtensionCount(): 1", "reader.ExtensionText(0): \"psd\"",
+                     "reader.LongDescription(): \"PSD I/O\"", "reader.ShortDescription(): \"PSD\"",
+                     "reader.AuthorText(): \"*", "reader.CopyrightText(): \"*",
+                     "reader.VersionNumber(): 100", "reader.CapabilityFlags(): 5 (0x5)",
+                     "reader.12(0, 0): 1", "reader.13(): 1", "reader.14(0): 1", "reader.15(0): 1",
+                     "reader.ChannelsRequired(): 0", "delete reader: done",
+                     "process detach, unload: done"}}));
+}
+
+TEST(Describe, FilterModule) {
+  const RunResult run = RunPlughost({"describe", CONTRAST_MODULE_PATH});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ExpectLines(Lines(run.out),
+              Join({{"load " CONTRAST_MODULE_PATH ": ok, process attach answered 1",
+                     "LibNumberClasses(): 1", "LibVersion(): 200",
+                     "LibDescription(): \"Image Contrast Filter\"", "LibClassDesc(0): a descriptor"},
+                    kDescriptorDefaults1to4,
+                    {"descriptor.ClassName(): \"Contrast\"", "descriptor.SuperClassId(): 3584 (0xE00)",
+                     "descriptor.ClassIdentity(&id): (0x46554472, 0x00000000), answered the same pointer",
+                     "descriptor.Category(): \"Image Filter\""},
+                    kDescriptorDefaults9to15,
+                    {"filter.ShortDescription(): \"Contrast\"", "filter.AuthorText(): \"*",
+                     "filter.CopyrightText(): \"*", "filter.VersionNumber(): 100",
+                     "filter.CapabilityFlags(): 6 (0x6)", "filter.SettingsSize(): 16",
+                     "filter.SaveSettings(block): 1, block 64 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+                     "filter.SaveSettings(null): 0", "filter.ChannelsRequired(): 0",
+                     "filter.IsInteractive(): 0", "delete filter: done",
+                     "process detach, unload: done"}}));
+}
+
+TEST(Describe, FileThatIsNoModuleFails) {
+  ScratchDir dir;
+  const std::string path = dir.Put("not-a-module.bmi", {'M', 'Z', 0, 0});
+  const RunResult run = RunPlughost({"describe", path});
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("cannot load module " + path), std::string::npos) << run.err;
+}
+
+}  // namespace
