@@ -13,12 +13,14 @@ namespace {
 
 // Large enough for most rows in one read; small enough for the stack.
 constexpr uint32_t kChunk = 4096;
+// The longest run: a header and 128 literal bytes.
+constexpr uint32_t kLongestRun = 129;
 
 class RowBytes {
  public:
   RowBytes(FILE* file, uint32_t count) : file(file), unread(count) {}
 
-  // Makes at least `needed` bytes (at most a whole run: a header and 128 literal bytes) available at Data().
+  // Makes at least `needed` bytes (at most kLongestRun) available at Data().
   // Bytes within the count are read ahead; beyond it only what is needed.
   bool Ensure(uint32_t needed) {
     if (end - position >= needed) return true;
