@@ -9,7 +9,7 @@ build=${1:-/work/build-bench}
 folder=${2:-$build/bench-documents}
 if [ ! -x "$build/bin/bench_documents" ]; then
   cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLUGINS_BENCH=ON >/dev/null
-  cmake --build "$build" -j4 --target bench_documents flatten_bench contrast_bench
+  cmake --build "$build" -j4 --target bench_documents flatten_bench contrast_bench plughost PSD
 fi
 mkdir -p "$folder"
 "$build/bin/bench_documents" "$folder"

@@ -70,6 +70,9 @@ struct RangeTables {
 // pixel, which keeps the working memory small for documents of many records.
 constexpr int kMaxRangeTables = 512;
 
+// Pixels a record must cover for its key to get a blend table.
+constexpr int64_t kTableWorthPixels = 4096;
+
 // What a record does, decided once for the whole image.
 struct RecordPlan {
   bool drawn;      // visible; may cover pixels of the canvas
@@ -167,7 +170,14 @@ float TableRangeWeight(const RangeTables& tables, int red, int green, int blue) 
   return weight;
 }
 
-bool PlanRecords(PsdReader& reader, const LayerSet& set, int width, Scratch& scratch) {
+// Rows of the canvas a record's rectangle holds.
+int64_t ClampRows(const LayerRecord& record, int height) {
+  const int64_t top = record.top < 0 ? 0 : record.top;
+  const int64_t bottom = record.bottom > height ? height : record.bottom;
+  return bottom > top ? bottom - top : 0;
+}
+
+bool PlanRecords(PsdReader& reader, const LayerSet& set, int width, int height, Scratch& scratch) {
   const LayerRecord* base = nullptr;
   int baseTransparency = -1;
   int rangeTablesUsed = 0;
@@ -186,6 +196,11 @@ bool PlanRecords(PsdReader& reader, const LayerSet& set, int width, Scratch& scr
     plan.dissolve = key >= 0 && std::memcmp(kKeyForms[key].code, "diss", 4) == 0;
     plan.form = key == kUnknownKey ? kFormNormal : kKeyForms[key].form;
     plan.blendTable = nullptr;
+    // A table takes 65,536 blends to build: worth it only for a record that
+    // covers more pixels than that would blend.
+    const int64_t rows = ClampRows(record, height);
+    const bool large = static_cast<int64_t>(plan.spanEnd - plan.spanBegin) * rows >= kTableWorthPixels;
+    if (plan.drawn && plan.form == kFormPerChannel && !large) plan.form = kFormPerPixel;
     if (plan.drawn && plan.form == kFormPerChannel) {
       if (scratch.blendTables[key] == nullptr) {
         uint8_t* table = new (std::nothrow) uint8_t[65536];
@@ -452,7 +467,7 @@ bool PsdReader::CompositeRows(const LayerSet& set, BitmapStorage* storage, BMM_C
     scratch.sample[s] = static_cast<float>(static_cast<double>(s) * kInverse255);
     scratch.inverted[s] = static_cast<float>(1.0 - static_cast<double>(s) * kInverse255);
   }
-  PlanRecords(*this, set, width, scratch);
+  PlanRecords(*this, set, width, height, scratch);
 
   for (int y = 0; y < height; ++y) {
     storage->ReadRowPixels(0, y, width, row);
