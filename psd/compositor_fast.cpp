@@ -106,7 +106,8 @@ struct Scratch {
   float inverted[256];  // 1 − s × c
   float alphaBySample[256];
   RecordPlan* plans;
-  RangeTables* rangeTables;
+  RangeTables* rangeTables;  // for the records whose ranges don't give 1.0 throughout
+  RangeTables probe;
   uint8_t* blendTables[kKeyCount];
   int32_t* accumulator[3];  // r, g, b of the row, 0 to 255
   float* alpha;             // per column, for the record being drawn
@@ -232,12 +233,10 @@ bool PlanRecords(PsdReader& reader, const LayerSet& set, int width, int height, 
 
     plan.rangesApply = record.blendingRanges != nullptr;
     plan.rangeTables = nullptr;
-    if (plan.drawn && plan.rangesApply && rangeTablesUsed < kMaxRangeTables) {
-      RangeTables& tables = scratch.rangeTables[rangeTablesUsed];
-      if (FillRangeTables(reader, *record.blendingRanges, tables)) {
+    if (plan.drawn && plan.rangesApply) {
+      if (FillRangeTables(reader, *record.blendingRanges, scratch.probe)) {
         plan.rangesApply = false;  // 1.0 for every colour: the weight drops out
       } else {
-        plan.rangeTables = &tables;
         ++rangeTablesUsed;
       }
     }
@@ -251,6 +250,20 @@ bool PlanRecords(PsdReader& reader, const LayerSet& set, int width, int height, 
       plan.clipBase = base;
       plan.clipChannel = baseTransparency;
     }
+  }
+
+  // Tables for the ranges that weigh, as far as they are few enough; the
+  // others are weighed per pixel.
+  if (rangeTablesUsed == 0) return true;
+  if (rangeTablesUsed > kMaxRangeTables) rangeTablesUsed = kMaxRangeTables;
+  scratch.rangeTables = new (std::nothrow) RangeTables[rangeTablesUsed];
+  if (scratch.rangeTables == nullptr) return true;
+  int filled = 0;
+  for (int i = 0; i < set.count && filled < rangeTablesUsed; ++i) {
+    RecordPlan& plan = scratch.plans[i];
+    if (!plan.drawn || !plan.rangesApply) continue;
+    FillRangeTables(reader, *set.records[i].blendingRanges, scratch.rangeTables[filled]);
+    plan.rangeTables = &scratch.rangeTables[filled++];
   }
   return true;
 }
@@ -436,31 +449,34 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
   }
 }
 
-void ReleaseScratch(Scratch& scratch) {
-  delete[] scratch.plans;
-  delete[] scratch.rangeTables;
-  for (uint8_t* table : scratch.blendTables) delete[] table;
-  for (int32_t* channel : scratch.accumulator) delete[] channel;
-  delete[] scratch.alpha;
-  delete[] scratch.blended;
+void ReleaseScratch(Scratch* scratch) {
+  delete[] scratch->plans;
+  delete[] scratch->rangeTables;
+  for (uint8_t* table : scratch->blendTables) delete[] table;
+  for (int32_t* channel : scratch->accumulator) delete[] channel;
+  delete[] scratch->alpha;
+  delete[] scratch->blended;
+  delete scratch;
 }
 
 }  // namespace
 
 bool PsdReader::CompositeRows(const LayerSet& set, BitmapStorage* storage, BMM_Color_64* row,
                               int width, int height) {
-  Scratch scratch = {};
+  // On the heap: the tables are too large for a host thread's stack.
+  Scratch* held = new (std::nothrow) Scratch();
+  if (held == nullptr) return false;
+  Scratch& scratch = *held;
   const size_t columns = width > 0 ? static_cast<size_t>(width) : 1;
   const int count = set.count > 0 ? set.count : 1;
   scratch.plans = new (std::nothrow) RecordPlan[count];
-  scratch.rangeTables = new (std::nothrow) RangeTables[count < kMaxRangeTables ? count : kMaxRangeTables];
   for (int32_t*& channel : scratch.accumulator) channel = new (std::nothrow) int32_t[columns];
   scratch.alpha = new (std::nothrow) float[columns];
   scratch.blended = new (std::nothrow) uint8_t[columns];
-  if (scratch.plans == nullptr || scratch.rangeTables == nullptr || scratch.accumulator[0] == nullptr ||
+  if (scratch.plans == nullptr || scratch.accumulator[0] == nullptr ||
       scratch.accumulator[1] == nullptr || scratch.accumulator[2] == nullptr ||
       scratch.alpha == nullptr || scratch.blended == nullptr) {
-    ReleaseScratch(scratch);
+    ReleaseScratch(held);
     return false;
   }
   for (int s = 0; s < 256; ++s) {
@@ -491,6 +507,6 @@ bool PsdReader::CompositeRows(const LayerSet& set, BitmapStorage* storage, BMM_C
     }
     storage->WriteRowPixels(0, y, width, row);
   }
-  ReleaseScratch(scratch);
+  ReleaseScratch(held);
   return true;
 }
