@@ -28,9 +28,12 @@ def main():
     print("|---|---|---|---|---|---|---|---|---|---|---|")
     for d, label in enumerate(DOCUMENTS):
         g = lambda case: flatten.get(f"{case}/document:{d}", float("nan"))
-        base = g("FileRead") + g("PlainPackBits") + g("PlainBlend")
+        # An indexed document is not blended: its index rows go to the storage as they are.
+        indexed = d == 3
+        base = g("FileRead") + g("PlainPackBits") + (0 if indexed else g("PlainBlend"))
+        blend = "none" if indexed else f"{g('PlainBlend'):.0f} ms"
         print(f"| {label} | {g('Load'):.0f} ms | {g('FileRead'):.0f} ms | {g('PlainPackBits'):.0f} ms |"
-              f" {g('PlainBlend'):.0f} ms | {base:.0f} ms | {g('Load') / base:.2f} |"
+              f" {blend} | {base:.0f} ms | {g('Load') / base:.2f} |"
               f" {g('ReadAndDecode'):.0f} ms | {g('Composite'):.0f} ms | {g('CompositeWalk'):.0f} ms |"
               f" {g('CompositeWalk') / g('Composite'):.1f} |")
     load = flatten.get("Load/document:0")

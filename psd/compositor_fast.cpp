@@ -105,12 +105,16 @@ struct Scratch {
   float sample[256];    // s × c
   float inverted[256];  // 1 − s × c
   float alphaBySample[256];
+  double keepBySample[256];
   RecordPlan* plans;
   RangeTables* rangeTables;  // for the records whose ranges don't give 1.0 throughout
   RangeTables probe;
   uint8_t* blendTables[kKeyCount];
   int32_t* accumulator[3];  // r, g, b of the row, 0 to 255
-  float* alpha;             // per column, for the record being drawn
+  // alpha per column for the record being drawn, and 1 − alpha, both
+  // widened to double once for the three channels' mixes.
+  double* alpha;
+  double* keep;
   uint8_t* blended;         // blended source of one channel
 };
 
@@ -282,17 +286,17 @@ inline float Alpha(float rangeWeight, float transparencyWeight, float maskWeight
 
 // The mix of one channel over columns [begin, end): d = trunc((1 − alpha) × d
 // + s × alpha), kept to its low 8 bits, as BlendPixel does it per pixel.
-void MixChannel(int32_t* destination, const uint8_t* source, const float* alpha, int begin,
-                int end) {
+void MixChannel(int32_t* destination, const uint8_t* source, const double* alpha,
+                const double* keep, int begin, int end) {
   int x = begin;
 #if defined(__SSE2__)
-  const __m128d one = _mm_set1_pd(1.0);
   const __m128i low8 = _mm_set1_epi32(0xFF);
   const __m128i zero = _mm_setzero_si128();
   for (; x + 4 <= end; x += 4) {
-    const __m128 a4 = _mm_loadu_ps(alpha + x);
-    const __m128d aLow = _mm_cvtps_pd(a4);
-    const __m128d aHigh = _mm_cvtps_pd(_mm_movehl_ps(a4, a4));
+    const __m128d aLow = _mm_loadu_pd(alpha + x);
+    const __m128d aHigh = _mm_loadu_pd(alpha + x + 2);
+    const __m128d kLow = _mm_loadu_pd(keep + x);
+    const __m128d kHigh = _mm_loadu_pd(keep + x + 2);
     const __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination + x));
     int32_t sourceWord;
     std::memcpy(&sourceWord, source + x, 4);
@@ -302,17 +306,14 @@ void MixChannel(int32_t* destination, const uint8_t* source, const float* alpha,
     const __m128d dHigh = _mm_cvtepi32_pd(_mm_shuffle_epi32(d4, _MM_SHUFFLE(1, 0, 3, 2)));
     const __m128d sLow = _mm_cvtepi32_pd(s4);
     const __m128d sHigh = _mm_cvtepi32_pd(_mm_shuffle_epi32(s4, _MM_SHUFFLE(1, 0, 3, 2)));
-    const __m128d mixedLow =
-        _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, aLow), dLow), _mm_mul_pd(sLow, aLow));
-    const __m128d mixedHigh =
-        _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, aHigh), dHigh), _mm_mul_pd(sHigh, aHigh));
+    const __m128d mixedLow = _mm_add_pd(_mm_mul_pd(kLow, dLow), _mm_mul_pd(sLow, aLow));
+    const __m128d mixedHigh = _mm_add_pd(_mm_mul_pd(kHigh, dHigh), _mm_mul_pd(sHigh, aHigh));
     const __m128i mixed = _mm_unpacklo_epi64(_mm_cvttpd_epi32(mixedLow), _mm_cvttpd_epi32(mixedHigh));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + x), _mm_and_si128(mixed, low8));
   }
 #endif
   for (; x < end; ++x) {
-    const double keep = 1.0 - static_cast<double>(alpha[x]);
-    const int mixed = static_cast<int>(keep * destination[x] +
+    const int mixed = static_cast<int>(keep[x] * destination[x] +
                                        static_cast<double>(source[x]) * alpha[x]);
     destination[x] = mixed & 0xFF;
   }
@@ -401,7 +402,8 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
   const int64_t left = weights.left;
   const uint8_t* const* samples = weights.samples;
   const int begin = plan.spanBegin, end = plan.spanEnd;
-  float* alpha = scratch.alpha;
+  double* alpha = scratch.alpha;
+  double* keep = scratch.keep;
   float maskWeight = 1.0f, transparencyWeight = 1.0f, rangeWeight = 1.0f;
 
   if (plan.form == kFormPerPixel) {
@@ -426,15 +428,25 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
     for (int x = begin; x < end; ++x) {
       weights.At(x, maskWeight, transparencyWeight, rangeWeight);
       alpha[x] = Alpha(rangeWeight, transparencyWeight, maskWeight, plan.opacityWeight);
+      keep[x] = 1.0 - alpha[x];
     }
   } else if (weights.transparency == nullptr) {
     const float a = Alpha(1.0f, 1.0f, plan.maskConstant, plan.opacityWeight);
-    for (int x = begin; x < end; ++x) alpha[x] = a;
+    for (int x = begin; x < end; ++x) {
+      alpha[x] = a;
+      keep[x] = 1.0 - alpha[x];
+    }
   } else {
     // alpha depends on the transparency sample alone.
-    for (int s = 0; s < 256; ++s)
+    for (int s = 0; s < 256; ++s) {
       scratch.alphaBySample[s] = Alpha(1.0f, scratch.sample[s], plan.maskConstant, plan.opacityWeight);
-    for (int x = begin; x < end; ++x) alpha[x] = scratch.alphaBySample[weights.transparency[x - left]];
+      scratch.keepBySample[s] = 1.0 - static_cast<double>(scratch.alphaBySample[s]);
+    }
+    for (int x = begin; x < end; ++x) {
+      const uint8_t t = weights.transparency[x - left];
+      alpha[x] = scratch.alphaBySample[t];
+      keep[x] = scratch.keepBySample[t];
+    }
   }
 
   for (int c = 0; c < 3; ++c) {
@@ -445,7 +457,7 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
         scratch.blended[x] = plan.blendTable[samples[c][x - left] * 256 + destination[x]];
       source = scratch.blended + begin;
     }
-    MixChannel(destination + begin, source, alpha + begin, 0, end - begin);
+    MixChannel(destination + begin, source, alpha + begin, keep + begin, 0, end - begin);
   }
 }
 
@@ -455,6 +467,7 @@ void ReleaseScratch(Scratch* scratch) {
   for (uint8_t* table : scratch->blendTables) delete[] table;
   for (int32_t* channel : scratch->accumulator) delete[] channel;
   delete[] scratch->alpha;
+  delete[] scratch->keep;
   delete[] scratch->blended;
   delete scratch;
 }
@@ -471,11 +484,12 @@ bool PsdReader::CompositeRows(const LayerSet& set, BitmapStorage* storage, BMM_C
   const int count = set.count > 0 ? set.count : 1;
   scratch.plans = new (std::nothrow) RecordPlan[count];
   for (int32_t*& channel : scratch.accumulator) channel = new (std::nothrow) int32_t[columns];
-  scratch.alpha = new (std::nothrow) float[columns];
+  scratch.alpha = new (std::nothrow) double[columns];
+  scratch.keep = new (std::nothrow) double[columns];
   scratch.blended = new (std::nothrow) uint8_t[columns];
   if (scratch.plans == nullptr || scratch.accumulator[0] == nullptr ||
       scratch.accumulator[1] == nullptr || scratch.accumulator[2] == nullptr ||
-      scratch.alpha == nullptr || scratch.blended == nullptr) {
+      scratch.alpha == nullptr || scratch.keep == nullptr || scratch.blended == nullptr) {
     ReleaseScratch(held);
     return false;
   }
