@@ -11,6 +11,11 @@ void ModuleSession::Close() {
 bool ModuleSession::Open(const std::string& modulePath, std::string* error) {
   char message[512] = "";
   path = modulePath;
+#ifndef _WIN32
+  // The dynamic loader looks for a bare file name on the library path only;
+  // a module named on the command line is a file in the current folder.
+  if (path.find('/') == std::string::npos) path = "./" + path;
+#endif
   module = LoadPluginModule(path.c_str(), message, sizeof message);
   if (module == nullptr) {
     *error = "cannot load module " + path + (message[0] != '\0' ? ": " + std::string(message) : "");

@@ -374,7 +374,9 @@ RowWeights WeightsOfRow(PsdReader& reader, const LayerRecord& record, const Reco
     w.transparency = record.planes[record.transparencyChannel][rowInRecord];
   w.transparencyTable = scratch.sample;
 
-  // Mask: the columns of this row where a sample applies, if any.
+  // Mask: the columns of this row where a sample applies, if any. A mask
+  // rectangle without columns covers no pixel, and its plane holds no rows
+  // to look up.
   w.maskTable = plan.maskInverted ? scratch.inverted : scratch.sample;
   if (plan.maskSampled && y >= plan.maskTop && y < plan.maskBottom) {
     w.maskBegin = ClampColumn(plan.maskLeft, plan.spanEnd);

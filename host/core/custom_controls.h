@@ -14,3 +14,9 @@ bool IsSpinnerWindow(HWND window);
 // The spinner state kept with the window, made on first use; null when the
 // window is gone or memory runs out.
 StandInSpinnerState* SpinnerStateOf(HWND window, bool create);
+
+#ifndef _WIN32
+// Has text typed into `edit` become the value of the spinner attached to it.
+// (On Windows the "CustEdit" class procedure does this.)
+void ListenToEdit(HWND edit);
+#endif

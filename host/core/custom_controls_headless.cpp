@@ -1,6 +1,8 @@
 // Custom controls over the headless platform layer: every window class is
 // creatable there, and a spinner's state lives in its window's control data,
-// freed with the window.
+// freed with the window. Text typed into a "CustEdit" becomes the value of
+// the spinner attached to it.
+#include <cstdlib>
 #include <new>
 
 #include "custom_controls.h"
@@ -19,7 +21,25 @@ bool SameName(const char* a, const char* b) {
   return *a == *b;
 }
 
+// Hands the edit's text to its spinner, clamped into the spinner's limits;
+// text that does not start with a number leaves the value as it was.
+void TakeEditText(HWND edit) {
+  HWND dialog = GetParent(edit);
+  for (int i = 0; i < HeadlessControlCount(dialog); ++i) {
+    HWND control = HeadlessControlAt(dialog, i);
+    const StandInSpinnerState* state = IsSpinnerWindow(control) ? SpinnerStateOf(control, false) : nullptr;
+    if (!state || state->edit != edit) continue;
+    const char* text = HeadlessWindowText(edit);
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end != text) StandInSetSpinnerValue(control, static_cast<float>(value));
+    return;
+  }
+}
+
 }  // namespace
+
+void ListenToEdit(HWND edit) { HeadlessSetTextListener(edit, TakeEditText); }
 
 BOOL CenterOver(HWND window, HWND) { return HeadlessIsWindow(window); }
 

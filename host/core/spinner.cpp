@@ -45,6 +45,9 @@ class Spinner final : public ISpinnerControl {
     if (StandInSpinnerState* s = State()) {
       s->edit = edit;
       s->editKind = kind;
+#ifndef _WIN32
+      ListenToEdit(edit);
+#endif
     }
   }
 

@@ -25,7 +25,11 @@ void SetError(char* error, size_t errorSize, const char* format, const char* a, 
 HINSTANCE OpenModuleFile(const char* path, char* error, size_t errorSize) {
 #ifdef _WIN32
   HINSTANCE handle = LoadLibraryA(path);
-  if (!handle) SetError(error, errorSize, "cannot load %s (error %s)", path, "LoadLibraryA");
+  if (!handle) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%lu", static_cast<unsigned long>(GetLastError()));
+    SetError(error, errorSize, "cannot load %s (system error %s)", path, number);
+  }
   return handle;
 #else
   void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);

@@ -34,6 +34,12 @@ BOOL HeadlessCloseBox(HWND dialog) {
   return TRUE;
 }
 
+BOOL HeadlessTypeText(HWND control, const char* text) {
+  if (!HeadlessSetWindowText(control, text)) return FALSE;
+  if (control->textListener) control->textListener(control);
+  return TRUE;
+}
+
 BOOL HeadlessClickRadio(HWND dialog, int id) {
   if (!IsOpenDialog(dialog)) return FALSE;
   PlatformWindow* control = FindControl(dialog, id);

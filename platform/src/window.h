@@ -29,6 +29,7 @@ struct PlatformWindow {
 
   void* controlData = nullptr;
   void (*releaseControlData)(void*) = nullptr;
+  void (*textListener)(HWND) = nullptr;
 
   // Registry links: every window is on the live list until freed.
   PlatformWindow* nextLive = nullptr;

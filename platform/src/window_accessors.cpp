@@ -99,6 +99,12 @@ BOOL HeadlessSetControlData(HWND window, void* data, void (*release)(void*)) {
   return TRUE;
 }
 
+BOOL HeadlessSetTextListener(HWND window, void (*listener)(HWND)) {
+  if (!IsLiveWindow(window)) return FALSE;
+  window->textListener = listener;
+  return TRUE;
+}
+
 void* HeadlessControlData(HWND window) {
   return IsLiveWindow(window) ? window->controlData : nullptr;
 }

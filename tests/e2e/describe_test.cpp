@@ -91,4 +91,35 @@ TEST(Describe, FileThatIsNoModuleFails) {
   EXPECT_NE(run.err.find("cannot load module " + path), std::string::npos) << run.err;
 }
 
+// Usage errors: the reason and the usage text on stderr, exit status 2.
+TEST(Usage, ErrorsExitWithTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{}, "no command given"},
+      {{"convert", "a.psd"}, "unknown command 'convert'"},
+      {{"info"}, "info takes 1 operand, got 0"},
+      {{"load", "a.psd"}, "load takes 2 operands, got 1"},
+      {{"info", "a.psd", "--null"}, "unknown option '--null' for info"},
+      {{"filter", "a.png", "b.png", "--contrast", "1.5"}, "--contrast needs a number from -1 to 1"},
+      {{"filter", "a.png", "b.png", "--brightness", "nan"}, "--brightness needs a number from -1 to 1"},
+      {{"filter", "a.png", "b.png", "--mode", "max"}, "--mode is absolute or derived"},
+      {{"filter", "a.png", "b.png", "--settings", "s.bin", "--contrast", "0"},
+       "--settings replaces --contrast"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const RunResult run = RunPlughost(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind(std::string("plughost: ") + c.reason, 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("usage:"), std::string::npos);
+  }
+  const RunResult help = RunPlughost({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("PLUGHOST_MODULE_DIR"), std::string::npos);
+}
+
 }  // namespace

@@ -170,4 +170,19 @@ TEST(Filter, InterruptedPassWritesNothing) {
   }
 }
 
+// With stderr a terminal the progress messages draw a bar, one frame per
+// step of the percentage, ending at 100% and then a new line.
+TEST(Filter, ProgressBarOnTerminal) {
+  ScratchDir dir;
+  WritePngFile(dir.File("in.png"), Rgba16({{1, 2, 3, 4}}, 4));
+  const RunResult run = RunPlughost(
+      {"filter", dir.File("in.png"), dir.File("out.png"), "--brightness", "0.5"}, {}, true);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string bar(40, '#');
+  EXPECT_EQ(run.err, "\r[" + bar.substr(0, 10) + std::string(30, ' ') + "]  25%" +
+                         "\r[" + bar.substr(0, 20) + std::string(20, ' ') + "]  50%" +
+                         "\r[" + bar.substr(0, 30) + std::string(10, ' ') + "]  75%" +
+                         "\r[" + bar + "] 100%\r\n");
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 
 extern char** environ;
@@ -25,7 +26,34 @@ std::string ReadText(const std::string& path) {
 
 }  // namespace
 
-RunResult RunPlughost(const std::vector<std::string>& args, const Environment& extra) {
+// A pseudo-terminal whose far side a child takes as its stderr.
+class Terminal {
+ public:
+  Terminal() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+      throw std::runtime_error("no pseudo-terminal");
+    far = ptsname(master);
+  }
+  ~Terminal() { close(master); }
+  const std::string& FarSide() const { return far; }
+  // What the child wrote, once it has ended (the far side is then closed).
+  std::string Drain() const {
+    std::string text;
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;)
+      text.append(buffer, static_cast<size_t>(got));
+    return text;
+  }
+
+ private:
+  int master = -1;
+  std::string far;
+};
+
+RunResult RunPlughost(const std::vector<std::string>& args, const Environment& extra,
+                      bool stderrTerminal) {
   ScratchDir capture;
   const std::string outPath = capture.File("stdout");
   const std::string errPath = capture.File("stderr");
@@ -52,7 +80,12 @@ RunResult RunPlughost(const std::vector<std::string>& args, const Environment& e
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::optional<Terminal> terminal;
+  if (stderrTerminal) terminal.emplace();
+  if (terminal)
+    posix_spawn_file_actions_addopen(&actions, 2, terminal->FarSide().c_str(), O_RDWR | O_NOCTTY, 0);
+  else
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   pid_t child = 0;
   const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
@@ -67,7 +100,7 @@ RunResult RunPlughost(const std::vector<std::string>& args, const Environment& e
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.out = ReadText(outPath);
-  result.err = ReadText(errPath);
+  result.err = terminal ? terminal->Drain() : ReadText(errPath);
   return result;
 }
 

@@ -15,7 +15,9 @@ struct RunResult {
 typedef std::vector<std::pair<std::string, std::string>> Environment;
 
 // plughost ARGS..., with `extra` added to (or replacing in) the environment.
-RunResult RunPlughost(const std::vector<std::string>& args, const Environment& extra = {});
+// With `stderrTerminal` its stderr is a pseudo-terminal, read into `err`.
+RunResult RunPlughost(const std::vector<std::string>& args, const Environment& extra = {},
+                      bool stderrTerminal = false);
 
 // A fresh folder under the system's temporary folder, removed with all it
 // holds when the object ends.

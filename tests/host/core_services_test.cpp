@@ -113,6 +113,27 @@ TEST_F(CoreServices, SpinnerKeepsItsValueWithinItsLimits) {
     ReleaseISpinner(a);
     ReleaseISpinner(b);
 
+    // What the user types into the attached edit becomes the value, within
+    // the limits; text that is no number changes nothing.
+    HWND edit = GetDlgItem(dialog, kEdit);
+    struct Typed {
+      const char* text;
+      float value;
+    };
+    const Typed typed[] = {{"0.5", 0.5f}, {"12", 10.0f}, {"-4.25 ", -4.25f}, {"abc", -4.25f},
+                           {"", -4.25f},  {"-1e9", -10.0f}};
+    for (const Typed& t : typed) {
+      EXPECT_TRUE(HeadlessTypeText(edit, t.text));
+      EXPECT_STREQ(HeadlessWindowText(edit), t.text);
+      StandInSpinnerState now;
+      ASSERT_TRUE(StandInSpinner(spinnerWindow, &now));
+      EXPECT_EQ(now.value, t.value) << t.text;
+    }
+    // Typing elsewhere reaches no spinner.
+    EXPECT_TRUE(HeadlessTypeText(GetDlgItem(dialog, kLabel), "3"));
+    ASSERT_TRUE(StandInSpinner(spinnerWindow, &state));
+    EXPECT_EQ(state.value, -10.0f);
+
     // The user sets the value, then presses OK.
     EXPECT_TRUE(StandInSetSpinnerValue(spinnerWindow, 7.75f));
     HeadlessPressButton(dialog, IDOK);

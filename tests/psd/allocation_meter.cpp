@@ -2,7 +2,19 @@
 
 #include <atomic>
 
+// Under the address sanitizer the heap is the sanitizer's: it is metered
+// through its hooks, never replaced. GCC names the sanitizer with a macro,
+// clang only through __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PSDTEST_ADDRESS_SANITIZER 1
+#endif
+#endif
 #if defined(__SANITIZE_ADDRESS__)
+#define PSDTEST_ADDRESS_SANITIZER 1
+#endif
+
+#if defined(PSDTEST_ADDRESS_SANITIZER)
 #include <sanitizer/allocator_interface.h>
 #define PSDTEST_METER_HOOKS 1
 #elif defined(__GLIBC__) || defined(__linux__)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "allocation_meter.h"
+#include "host/standin.h"
 #include "open_document.h"
 
 namespace {
@@ -144,6 +145,37 @@ TEST(UnusableChannels, UserMaskWithAMaskBlockIsDecodedWithTheMaskRectangle) {
   doc.Reader().ReleaseLayerSet(set);
 }
 
+// A whole load over the stand-in host: the three pixels of the first row
+// of an RGB document, or nothing when no storage was answered.
+Bytes LoadedFirstRow(const Bytes& bytes) {
+  OpenDocument doc(bytes);
+  StandInResetBitmapState();
+  Bitmap bitmap(StandInManager(), nullptr);
+  BitmapInfo info;
+  BMMRES status = 0;
+  BitmapStorage* storage = doc.Reader().LoadFromOpenFile(&info, &bitmap, doc.File(), &status);
+  if (storage == nullptr) return {};
+  StandInStorageView view = {};
+  Bytes row;
+  if (StandInViewStorage(storage, &view)) row.assign(view.pixels, view.pixels + 3 * view.width);
+  delete storage;
+  return row;
+}
+
+TEST(EmptyRowTables, MaskPlanesWithoutColumnsOrRowsAreDrawnAround) {
+  // A user mask over rows without columns, or columns without rows, has an
+  // empty row table: no row of it may be looked up, and outside its
+  // rectangle the mask weighs by its default colour.
+  for (const auto& [bottom, right] : {std::pair<int32_t, int32_t>{3, 0}, {0, 3}}) {
+    SCOPED_TRACE(::testing::Message() << "mask of " << bottom << " x " << right);
+    Layer layer = psdw::SolidRgbLayer(0, 0, 3, 3, 10, 20, 30);
+    layer.mask = psdw::MaskBlock{0, 0, bottom, right, 255, 0, 0, {}, {}};
+    layer.channels.push_back(psdw::Channel{-2, psdw::kRle, psdw::UniformPlane(bottom, right, 0), {}, {}});
+    EXPECT_EQ(LoadedFirstRow(psdw::LayeredRgb(3, 3, {layer}).Build()),
+              (Bytes{10, 20, 30, 10, 20, 30, 10, 20, 30}));
+  }
+}
+
 TEST(LayerSection, EmptyLayerInformationHoldsNoLayersAndLeadsToTheImageData) {
   psdw::Document doc = psdw::FlatRgb(2, 2, {psdw::PatternPlane(2, 2, 1), psdw::PatternPlane(2, 2, 2),
                                             psdw::PatternPlane(2, 2, 3)});
@@ -276,7 +308,7 @@ std::vector<SweepDocument> SweepDocuments() {
           {rgbRaw.Build(), 0}, {indexed.Build(), 0}};
 }
 
-TEST(Truncation, EveryPrefixFailsCleanly) {
+TEST(Truncation, EveryPrefixMissingBytesTheReaderReadsFailsCleanly) {
   const bool metered = psdtest::AllocationMeterAvailable();
   for (const SweepDocument& full : SweepDocuments()) {
     const size_t needed = full.bytes.size() - full.unread;

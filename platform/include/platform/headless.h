@@ -38,6 +38,9 @@ PLATFORM_API BOOL HeadlessCloseBox(HWND dialog);
 // A click on a radio button: an auto radio button is checked and the other
 // auto radio buttons of its group unchecked; then WM_COMMAND as a press.
 PLATFORM_API BOOL HeadlessClickRadio(HWND dialog, int id);
+// Typing into a control: its text becomes `text`, then the control's text
+// listener, if it has one, is told. FALSE when the window is not there.
+PLATFORM_API BOOL HeadlessTypeText(HWND control, const char* text);
 
 // Looking at windows. Accessors answer null/0/FALSE for a handle that is not
 // a live window.
@@ -61,6 +64,9 @@ PLATFORM_API int HeadlessLiveWindows();  // windows created and not yet freed
 // host's custom controls); `release` runs when the window is freed.
 PLATFORM_API BOOL HeadlessSetControlData(HWND window, void* data, void (*release)(void* data));
 PLATFORM_API void* HeadlessControlData(HWND window);
+// Told after the user typed into `window` (one listener per window; null
+// removes it), as a window class learns of typed text from its messages.
+PLATFORM_API BOOL HeadlessSetTextListener(HWND window, void (*listener)(HWND window));
 
 // The cursor last set with SetCursor (null before any).
 PLATFORM_API HCURSOR HeadlessCurrentCursor();
