@@ -13,9 +13,11 @@ if [ ! -f "$folder/indexed_4096.psd" ] || [ ! -x "$build/bin/flatten_bench" ]; t
   "$here/make-documents.sh" "$build" "$folder"
 fi
 cmake --build "$build" -j4 --target bench_documents flatten_bench contrast_bench plughost PSD >/dev/null
-"$build/bin/flatten_bench" --documents "$folder" --benchmark_out="$build/flatten.json" \
+# Three repetitions of every case; the table takes the least of each.
+"$build/bin/flatten_bench" --documents "$folder" --benchmark_repetitions=3 \
+  --benchmark_out="$build/flatten.json" --benchmark_out_format=json
+"$build/bin/contrast_bench" --benchmark_repetitions=3 --benchmark_out="$build/contrast.json" \
   --benchmark_out_format=json
-"$build/bin/contrast_bench" --benchmark_out="$build/contrast.json" --benchmark_out_format=json
 for document in rgb_4096_8 rgb_2048_32 gray_4096_4 indexed_4096; do
   "$build/bin/flatten_bench" --peak "$folder/$document.psd"
 done | tee "$build/peak.txt"

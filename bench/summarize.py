@@ -9,14 +9,19 @@ QUOTED_FLATTEN_SECONDS = 6.7  # quoted for the 4096x4096 8-layer flatten, not me
 
 
 def times(path):
-    """Real time in milliseconds by benchmark name without its min_time suffix."""
+    """Real time in milliseconds by benchmark name, the least of its repetitions
+    (the machine is shared: the least is the run least disturbed)."""
     with open(path) as f:
         data = json.load(f)
     out = {}
     for b in data["benchmarks"]:
-        name = b["name"].split("/min_time")[0].split("/iterations")[0]
+        if b.get("run_type", "iteration") != "iteration":
+            continue
+        name = b["run_name"] if "run_name" in b else b["name"]
+        name = name.split("/min_time")[0].split("/iterations")[0].split("/repeats")[0]
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
-        out[name] = b["real_time"] * scale
+        t = b["real_time"] * scale
+        out[name] = min(t, out.get(name, t))
     return out
 
 
