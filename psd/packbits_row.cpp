@@ -13,32 +13,50 @@ namespace {
 
 // Large enough for most rows in one read; small enough for the stack.
 constexpr uint32_t kChunk = 4096;
+// The longest run: a header and 128 literal bytes.
+constexpr uint32_t kLongestRun = 129;
 
 class RowBytes {
  public:
   RowBytes(FILE* file, uint32_t count) : file(file), unread(count) {}
 
-  // Makes at least `needed` bytes (at most a whole run: a header and 128 literal bytes) available at Data().
+  // Makes at least `needed` bytes (at most kLongestRun) available at Data().
   // Bytes within the count are read ahead; beyond it only what is needed.
   bool Ensure(uint32_t needed) {
     if (end - position >= needed) return true;
+    uint32_t want = Compact();
+    if (end + want < needed) want = needed - end;
+    return ReadMore(want);
+  }
+
+  // Tops the buffer up with counted bytes only; false on a short read.
+  bool Refill() {
+    if (unread == 0 || end - position >= kChunk / 2) return true;
+    return ReadMore(Compact());
+  }
+
+  const uint8_t* Data() const { return buffer + position; }
+  uint32_t Available() const { return end - position; }
+  void Take(uint32_t bytes) { position += bytes; }
+
+ private:
+  // Moves the unused bytes to the front; answers how many counted bytes fit.
+  uint32_t Compact() {
     const uint32_t kept = end - position;
     std::memmove(buffer, buffer + position, kept);
     position = 0;
     end = kept;
-    uint32_t want = kChunk - end;
-    if (want > unread) want = unread;
-    if (end + want < needed) want = needed - end;
+    const uint32_t room = kChunk - end;
+    return room < unread ? room : unread;
+  }
+
+  bool ReadMore(uint32_t want) {
     if (!ReadBytes(file, buffer + end, want)) return false;
     unread = want > unread ? 0 : unread - want;
     end += want;
     return true;
   }
 
-  const uint8_t* Data() const { return buffer + position; }
-  void Take(uint32_t bytes) { position += bytes; }
-
- private:
   FILE* file;
   uint32_t unread;  // counted bytes not yet read from the file
   uint32_t position = 0;
@@ -53,21 +71,36 @@ bool DecodePackBitsRow(FILE* file, uint16_t count, uint8_t* row, uint32_t width)
   uint32_t consumed = 0;
   uint32_t written = 0;
   while (consumed < count) {
-    if (!bytes.Ensure(1)) return false;
+    if (!bytes.Refill()) return false;
+    // With a longest run and a block at hand, no run needs more bytes, and
+    // short runs are copied in fixed 16-byte blocks while the row has room
+    // for them (the bytes past the run are written over by the runs that
+    // follow, or the row fails and is dropped).
+    const bool atHand = bytes.Available() >= kLongestRun + 16;
+    if (!atHand && !bytes.Ensure(1)) return false;
     const uint32_t header = bytes.Data()[0];
+    const bool blocks = atHand && width - written >= 16;
     if (header < 128) {
       const uint32_t literal = header + 1;
       if (literal > width - written) return false;
-      if (!bytes.Ensure(1 + literal)) return false;
-      std::memcpy(row + written, bytes.Data() + 1, literal);
+      if (!atHand && !bytes.Ensure(1 + literal)) return false;
+      if (blocks && literal <= 16) {
+        std::memcpy(row + written, bytes.Data() + 1, 16);
+      } else {
+        std::memcpy(row + written, bytes.Data() + 1, literal);
+      }
       bytes.Take(1 + literal);
       written += literal;
       consumed += 1 + literal;
     } else if (header > 128) {
       const uint32_t repeat = 257 - header;
       if (repeat > width - written) return false;
-      if (!bytes.Ensure(2)) return false;
-      std::memset(row + written, bytes.Data()[1], repeat);
+      if (!atHand && !bytes.Ensure(2)) return false;
+      if (blocks && repeat <= 16) {
+        std::memset(row + written, bytes.Data()[1], 16);
+      } else {
+        std::memset(row + written, bytes.Data()[1], repeat);
+      }
       bytes.Take(2);
       written += repeat;
       consumed += 2;

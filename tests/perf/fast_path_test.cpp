@@ -163,14 +163,15 @@ TEST(RowWiseCompositor, MatchesThePerPixelWalkOnGeneratedSets) {
   }
 }
 
-// Every key over every other, so that each blend meets every weight.
+// Every key over every other, so that each blend meets every weight; the
+// canvas is large enough for full-size records to take the blend tables.
 TEST(RowWiseCompositor, MatchesThePerPixelWalkForEveryKey) {
   std::mt19937 rng(7);
   for (const char* key : kKeys) {
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 6; ++round) {
       SetBuilder builder;
-      BuildRandomSet(rng, builder, 24, 16, false, key);
-      ExpectSameFlatten(builder.Set(), 3, 24, 16, std::string("key ") + key);
+      BuildRandomSet(rng, builder, 72, 60, round % 3 == 2, key);
+      ExpectSameFlatten(builder.Set(), round % 3 == 2 ? 1 : 3, 72, 60, std::string("key ") + key);
       if (HasFatalFailure()) return;
     }
   }
