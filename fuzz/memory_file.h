@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ namespace fuzz {
 // empty stream.
 class MemoryFile {
  public:
-  MemoryFile(const uint8_t* data, size_t size) : bytes(data, data + size) {
+  MemoryFile(const uint8_t* data, size_t size) : bytes(size) {
+    if (size > 0) std::memcpy(bytes.data(), data, size);
     // fmemopen refuses a size of 0; one byte that is read away at once reads
     // as the end, but the stream would then report a size of 1.
     if (bytes.empty()) {
