@@ -5,7 +5,7 @@
 # built when bench_documents is missing; FOLDER defaults to BUILD_DIR/bench-documents.
 set -eu
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-/work/build-bench}
+build=${1:-$source_dir/build-bench}
 folder=${2:-$build/bench-documents}
 if [ ! -x "$build/bin/bench_documents" ]; then
   cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLUGINS_BENCH=ON >/dev/null

@@ -7,7 +7,7 @@
 # One thread throughout.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-/work/build-bench}
+build=${1:-$here/../build-bench}
 folder=$build/bench-documents
 if [ ! -f "$folder/indexed_4096.psd" ] || [ ! -x "$build/bin/flatten_bench" ]; then
   "$here/make-documents.sh" "$build" "$folder"

@@ -12,7 +12,7 @@ jobs=${PLUGINS_JOBS:-$(nproc)}
 step() { echo; echo "=== $* ==="; }
 
 step "native build and tests"
-cmake -S "$root" -B "$out/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$out/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLUGINS_BENCH=ON >/dev/null
 cmake --build "$out/native" -j "$jobs"
 ctest --test-dir "$out/native" -j "$jobs" --output-on-failure --timeout 600
 
