@@ -9,12 +9,12 @@
 #include <cstring>
 
 #include "host/core.h"
+#include "psd/overlay_blend.h"
 #include "psd/psd_reader.h"
 
 namespace {
 
 const float kInverse255 = 0.003921569f;   // nearest float to 1/255
-const float kInverse765 = 0.0013071896f;  // nearest float to 1/765
 const float kInverse128 = 0.0078125f;
 const float kInverse512 = 0.001953125f;
 const float kDissolveScale = 32767.0f;
@@ -50,13 +50,6 @@ int Light(int s, int d, float scale) {
   const double k = static_cast<double>(s - 128) * scale;
   if (k > 0) return d + static_cast<int>(k * (255 - d));
   return d + static_cast<int>(k * d);
-}
-
-int Overlay(int s, int d, double w, float u) {
-  const int screened = static_cast<int>(
-      w * (kFull - static_cast<double>((255 - s) * (255 - d)) * kInverse255));
-  const int multiplied = static_cast<int>((static_cast<double>(d * s) * u) * kInverse255);
-  return (screened + multiplied) & 0xFF;
 }
 
 // One draw of 0 to 32767 from the runtime's generator, whatever its range
@@ -135,9 +128,9 @@ int PsdReader::BlendPixel(BlendKey blendKey, BMM_Color_64* pixel, float rangeWei
       }
       break;
     case kOverlay: {
-      const double w = static_cast<double>(d[0] + d[1] + d[2]) * kInverse765;
-      const float u = static_cast<float>(kOne - w);
-      for (int i = 0; i < 3; ++i) s[i] = Overlay(s[i], d[i], w, u);
+      const double w = overlay::DestinationWeight(d[0], d[1], d[2]);
+      const float u = overlay::Complement(w);
+      for (int i = 0; i < 3; ++i) s[i] = overlay::Channel(s[i], d[i], w, u);
       break;
     }
     case kHardLight:

@@ -22,6 +22,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "psd/overlay_blend.h"
 #include "psd/psd_reader.h"
 
 namespace {
@@ -33,6 +34,7 @@ const float kOneThird = 0.33333334f;     // nearest float to 1/3
 enum BlendForm {
   kFormNormal,      // the samples as they are
   kFormPerChannel,  // a function of source and destination of the same channel: a table
+  kFormOverlay,     // "over": per channel, weighted by the destination's sum
   kFormPerPixel,    // through BlendPixel, one call per pixel
 };
 
@@ -46,7 +48,7 @@ const KeyForm kKeyForms[] = {
     {"norm", kFormNormal},     {"dark", kFormPerChannel}, {"lite", kFormPerChannel},
     {"hue ", kFormPerPixel},   {"sat ", kFormPerPixel},   {"lum ", kFormPerPixel},
     {"colr", kFormPerPixel},   {"mul ", kFormPerChannel}, {"scrn", kFormPerChannel},
-    {"diss", kFormPerPixel},   {"over", kFormPerPixel},   {"hLit", kFormPerChannel},
+    {"diss", kFormPerPixel},   {"over", kFormOverlay},   {"hLit", kFormPerChannel},
     {"sLit", kFormPerChannel}, {"diff", kFormPerChannel},
 };
 constexpr int kKeyCount = sizeof(kKeyForms) / sizeof(kKeyForms[0]);
@@ -116,6 +118,7 @@ struct Scratch {
   double* alpha;
   double* keep;
   uint8_t* blended;         // blended source of one channel
+  double* leanToWhite;      // overlay: the destination's weight per column, before the mix
 };
 
 int ClampColumn(int64_t value, int width) {
@@ -451,10 +454,25 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
     }
   }
 
+  // Overlay weighs every channel by the destination as it was before this
+  // record's mix, so the weights are taken before the first channel changes.
+  if (plan.form == kFormOverlay) {
+    for (int x = begin; x < end; ++x)
+      scratch.leanToWhite[x] = overlay::DestinationWeight(
+          scratch.accumulator[0][x], scratch.accumulator[1][x], scratch.accumulator[2][x]);
+  }
+
   for (int c = 0; c < 3; ++c) {
     int32_t* destination = scratch.accumulator[c];
     const uint8_t* source = samples[c] + (begin - left);
-    if (plan.form == kFormPerChannel) {
+    if (plan.form == kFormOverlay) {
+      for (int x = begin; x < end; ++x) {
+        const double w = scratch.leanToWhite[x];
+        scratch.blended[x] = static_cast<uint8_t>(
+            overlay::Channel(samples[c][x - left], destination[x], w, overlay::Complement(w)));
+      }
+      source = scratch.blended + begin;
+    } else if (plan.form == kFormPerChannel) {
       for (int x = begin; x < end; ++x)
         scratch.blended[x] = plan.blendTable[samples[c][x - left] * 256 + destination[x]];
       source = scratch.blended + begin;
@@ -471,6 +489,7 @@ void ReleaseScratch(Scratch* scratch) {
   delete[] scratch->alpha;
   delete[] scratch->keep;
   delete[] scratch->blended;
+  delete[] scratch->leanToWhite;
   delete scratch;
 }
 
@@ -489,9 +508,11 @@ bool PsdReader::CompositeRows(const LayerSet& set, BitmapStorage* storage, BMM_C
   scratch.alpha = new (std::nothrow) double[columns];
   scratch.keep = new (std::nothrow) double[columns];
   scratch.blended = new (std::nothrow) uint8_t[columns];
+  scratch.leanToWhite = new (std::nothrow) double[columns];
   if (scratch.plans == nullptr || scratch.accumulator[0] == nullptr ||
       scratch.accumulator[1] == nullptr || scratch.accumulator[2] == nullptr ||
-      scratch.alpha == nullptr || scratch.keep == nullptr || scratch.blended == nullptr) {
+      scratch.alpha == nullptr || scratch.keep == nullptr || scratch.blended == nullptr ||
+      scratch.leanToWhite == nullptr) {
     ReleaseScratch(held);
     return false;
   }
