@@ -223,12 +223,32 @@ void AddIndexedAndOdd(std::vector<NamedBytes>& out) {
   out.push_back({"rgb-odd-layers", odd.Build()});
 }
 
+// The per-channel keys over a canvas large enough for the compositor to
+// blend them through tables; run-length channels keep the documents small.
+void AddBlendTableDocuments(std::vector<NamedBytes>& out) {
+  const int size = 64;
+  for (const char* key : {"dark", "lite", "mul ", "scrn", "hLit", "sLit", "diff"}) {
+    Layer base = psdw::SolidRgbLayer(0, 0, size, size, 200, 90, 30, std::nullopt, psdw::kRle);
+    Layer top = psdw::SolidRgbLayer(0, 0, size, size, 60, 140, 250, 170, psdw::kRle);
+    // Transparency varying down the layer, so alpha takes many values.
+    for (int r = 0; r < size; ++r)
+      for (uint8_t& sample : top.channels[0].samples[static_cast<size_t>(r)])
+        sample = static_cast<uint8_t>(r * 4);
+    SetKey(top, key);
+    top.opacity = 200;
+    Document doc = psdw::LayeredRgb(size, size, {base, top});
+    doc.merged.compression = psdw::kRle;
+    out.push_back({"rgb-blend-table-" + KeyName(key), doc.Build()});
+  }
+}
+
 }  // namespace
 
 std::vector<NamedBytes> SeedDocuments() {
   std::vector<NamedBytes> out;
   AddFlatDocuments(out);
   AddBlendKeyDocuments(out);
+  AddBlendTableDocuments(out);
   AddMaskDocuments(out);
   AddClippingAndRanges(out);
   AddIndexedAndOdd(out);
