@@ -4,6 +4,7 @@
 // Every failure is reported first; then the layer set is released, the
 // storage destroyed and, last, the file closed by its holder.
 #include <cstdio>
+#include <new>
 
 #include "psd/file_holder.h"
 #include "psd/file_io.h"
@@ -14,6 +15,25 @@
 namespace {
 
 char* const kNoText = nullptr;
+
+// Channel data is read a row at a time, in pieces of a few kilobytes. A read
+// buffer larger than the runtime's default turns tens of thousands of system
+// reads into a few thousand. Declared before the file's holder, it outlives
+// the file; without memory for it the file keeps the default buffer.
+class ReadBuffer {
+ public:
+  ReadBuffer() : bytes(new (std::nothrow) char[kSize]) {}
+  ~ReadBuffer() { delete[] bytes; }
+  ReadBuffer(const ReadBuffer&) = delete;
+  ReadBuffer& operator=(const ReadBuffer&) = delete;
+  void Attach(FILE* file) {
+    if (bytes != nullptr) std::setvbuf(file, bytes, _IOFBF, kSize);
+  }
+
+ private:
+  static constexpr size_t kSize = size_t{1} << 16;
+  char* bytes;
+};
 
 // The host describes images with 16-bit sizes; a document that does not fit
 // them would have the compositor count past the storage's rows.
@@ -30,11 +50,13 @@ BitmapStorage* PsdReader::LoadDocument(BitmapInfo* info, Bitmap* bitmap, BMMRES*
     *status = ProcessImageIOError(info, kIOErrorAlreadyOpen);
     return nullptr;
   }
+  ReadBuffer buffer;
   FileHolder holder(std::fopen(info->path, "rb"));
   if (holder.Get() == nullptr) {
     *status = ProcessImageIOError(info, kNoText);
     return nullptr;
   }
+  buffer.Attach(holder.Get());
   return LoadFromOpenFile(info, bitmap, holder.Get(), status);
 }
 
