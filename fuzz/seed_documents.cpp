@@ -53,14 +53,7 @@ Layer PatternRgbLayer(int32_t top, int32_t left, int32_t bottom, int32_t right, 
 
 psdw::MaskBlock Mask(int32_t top, int32_t left, int32_t bottom, int32_t right, uint8_t flags,
                      uint8_t defaultColor) {
-  psdw::MaskBlock mask;
-  mask.top = top;
-  mask.left = left;
-  mask.bottom = bottom;
-  mask.right = right;
-  mask.flags = flags;
-  mask.defaultColor = defaultColor;
-  return mask;
+  return psdw::MaskBlock{top, left, bottom, right, defaultColor, flags, 0, {}, {}};
 }
 
 void AddUserMask(Layer& layer, const psdw::MaskBlock& mask, uint16_t compression) {

@@ -54,6 +54,15 @@ bool AllocateRows(LayerRecord* record, int channel, uint32_t rows, uint32_t widt
   return true;
 }
 
+// The rows and width of a channel's planes, refused beyond what a plane can hold.
+bool ChannelExtent(const LayerRecord& record, int channel, uint32_t* rows, uint32_t* width) {
+  const ChannelGeometry geometry = GeometryOfChannel(record, channel);
+  if (geometry.rows > kMaxExtent || geometry.width > kMaxExtent) return false;
+  *rows = static_cast<uint32_t>(geometry.rows);
+  *width = static_cast<uint32_t>(geometry.width);
+  return true;
+}
+
 }  // namespace
 
 int PsdReader::ReadLayerChannels(FILE* file, LayerRecord* record, int perChannel) {
@@ -91,10 +100,8 @@ int PsdReader::ReadLayerChannels(FILE* file, LayerRecord* record, int perChannel
 }
 
 int PsdReader::ReadRawChannel(FILE* file, LayerRecord* record, int channel, int perChannel) {
-  const ChannelGeometry geometry = GeometryOfChannel(*record, channel);
-  if (geometry.rows > kMaxExtent || geometry.width > kMaxExtent) return 0;
-  const uint32_t rows = static_cast<uint32_t>(geometry.rows);
-  const uint32_t width = static_cast<uint32_t>(geometry.width);
+  uint32_t rows = 0, width = 0;
+  if (!ChannelExtent(*record, channel, &rows, &width)) return 0;
   if (perChannel) return ReadRawRows(file, record, channel, rows, width);
   // Merged layout: every channel takes the geometry of channel 0.
   for (int k = 0; k < record->channelCount; ++k) {
@@ -119,10 +126,8 @@ int PsdReader::ReadRawRows(FILE* file, LayerRecord* record, int channel, uint32_
 }
 
 int PsdReader::ReadRleChannel(FILE* file, LayerRecord* record, int channel, int perChannel) {
-  const ChannelGeometry geometry = GeometryOfChannel(*record, channel);
-  if (geometry.rows > kMaxExtent || geometry.width > kMaxExtent) return 0;
-  const uint32_t rows = static_cast<uint32_t>(geometry.rows);
-  const uint32_t width = static_cast<uint32_t>(geometry.width);
+  uint32_t rows = 0, width = 0;
+  if (!ChannelExtent(*record, channel, &rows, &width)) return 0;
   const uint64_t tables = perChannel ? 1 : record->channelCount;
   uint64_t countEntries = 0;
   uint64_t countBytes = 0;

@@ -25,9 +25,7 @@ int PsdReader::ReadLayerSection(LayerSet& set, FILE* file) {
   SwapBytes32(sectionLength);
   const int64_t sectionEnd = sectionStart + 4 + static_cast<int64_t>(sectionLength);
   if (sectionLength == 0) {
-    set.records = nullptr;
-    set.count = 0;
-    set.sectionEnd = sectionEnd;
+    set = LayerSet{nullptr, 0, sectionEnd};
     return 1;
   }
 
@@ -38,9 +36,7 @@ int PsdReader::ReadLayerSection(LayerSet& set, FILE* file) {
     // A section without layer information holds no layers; what follows it
     // (global mask information) is passed over, so the image data comes next.
     if (!SeekAbsolute(file, sectionEnd)) return 0;
-    set.records = nullptr;
-    set.count = 0;
-    set.sectionEnd = sectionEnd;
+    set = LayerSet{nullptr, 0, sectionEnd};
     return 1;
   }
 

@@ -23,6 +23,17 @@ const ResourceDialog* FindTemplate(HINSTANCE instance, LPCSTR name) {
   return nullptr;
 }
 
+// Style and rectangle (in dialog units) as a template entry gives them.
+template <typename Entry>
+void TakeLayout(PlatformWindow* window, const Entry& entry) {
+  window->style = entry.style;
+  window->exStyle = entry.exStyle;
+  window->x = entry.x;
+  window->y = entry.y;
+  window->cx = entry.cx;
+  window->cy = entry.cy;
+}
+
 PlatformWindow* BuildDialog(const ResourceDialog& source, HWND parent, DLGPROC proc) {
   PlatformWindow* dialog = NewWindow();
   if (!dialog) return nullptr;
@@ -39,12 +50,7 @@ PlatformWindow* BuildDialog(const ResourceDialog& source, HWND parent, DLGPROC p
       control->className = c.className ? c.className : "";
       control->text = c.text ? c.text : "";
       control->id = c.id;
-      control->style = c.style;
-      control->exStyle = c.exStyle;
-      control->x = c.x;
-      control->y = c.y;
-      control->cx = c.cx;
-      control->cy = c.cy;
+      TakeLayout(control, c);
     }
   } catch (...) {
     FreeWindowTree(dialog);
@@ -54,12 +60,7 @@ PlatformWindow* BuildDialog(const ResourceDialog& source, HWND parent, DLGPROC p
   dialog->isDialog = true;
   dialog->templateId = source.id;
   dialog->dialogProc = proc;
-  dialog->style = source.style;
-  dialog->exStyle = source.exStyle;
-  dialog->x = source.x;
-  dialog->y = source.y;
-  dialog->cx = source.cx;
-  dialog->cy = source.cy;
+  TakeLayout(dialog, source);
   return dialog;
 }
 

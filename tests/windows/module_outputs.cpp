@@ -69,13 +69,7 @@ psdw::Layer PatternLayer(int32_t top, int32_t left, int32_t bottom, int32_t righ
 
 psdw::Layer WithUserMask(psdw::Layer layer, int32_t top, int32_t left, int32_t bottom,
                          int32_t right) {
-  psdw::MaskBlock mask;
-  mask.top = top;
-  mask.left = left;
-  mask.bottom = bottom;
-  mask.right = right;
-  mask.defaultColor = 255;
-  layer.mask = mask;
+  layer.mask = psdw::MaskBlock{top, left, bottom, right, 255, 0, 0, {}, {}};
   psdw::Channel channel;
   channel.id = -2;
   channel.samples = Scaled(bottom - top, right - left, 29, 7);
