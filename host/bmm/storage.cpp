@@ -25,15 +25,34 @@ int BytesPerPixel(int type) {
 uint16_t Widen(uint8_t value) { return static_cast<uint16_t>(value << 8); }
 uint8_t HighByte(uint16_t value) { return static_cast<uint8_t>(value >> 8); }
 
+class MemoryStorage;
+// Every storage made here, newest first, so that a storage pointer can be
+// recognised as one of ours without run-time type information.
+MemoryStorage* liveStorages = nullptr;
+
 class MemoryStorage : public BitmapStorage {
  public:
   explicit MemoryStorage(int type) : type_(type), bytesPerPixel_(BytesPerPixel(type)) {
     std::memset(palette_, 0, sizeof palette_);
     ++Faults().liveStorages;
+    next_ = liveStorages;
+    if (next_) next_->previous_ = this;
+    liveStorages = this;
   }
   ~MemoryStorage() override {
     delete[] pixels_;
     --Faults().liveStorages;
+    if (previous_) previous_->next_ = next_;
+    else liveStorages = next_;
+    if (next_) next_->previous_ = previous_;
+  }
+
+  // The storage of ours that `storage` is, or null.
+  static MemoryStorage* Recognise(BitmapStorage* storage) {
+    for (MemoryStorage* m = liveStorages; m && storage; m = m->next_) {
+      if (static_cast<BitmapStorage*>(m) == storage) return m;
+    }
+    return nullptr;
   }
 
   int ReadPixels(int x, int y, int count, BMM_Color_64* pixels) override {
@@ -165,6 +184,8 @@ class MemoryStorage : public BitmapStorage {
   bool reserved_ = false;
   PaletteColor palette_[256];
   int paletteCount_ = 0;
+  MemoryStorage* next_ = nullptr;
+  MemoryStorage* previous_ = nullptr;
 };
 
 }  // namespace
@@ -179,13 +200,13 @@ BitmapStorage* BMMCreateStorage(BitmapManager*, unsigned type) {
 }
 
 int StandInViewStorage(BitmapStorage* storage, StandInStorageView* view) {
-  MemoryStorage* memory = dynamic_cast<MemoryStorage*>(storage);
+  MemoryStorage* memory = MemoryStorage::Recognise(storage);
   if (!memory || !view) return 0;
   memory->View(view);
   return 1;
 }
 
 uint8_t* StandInStoragePixels(BitmapStorage* storage) {
-  MemoryStorage* memory = dynamic_cast<MemoryStorage*>(storage);
+  MemoryStorage* memory = MemoryStorage::Recognise(storage);
   return memory ? memory->Pixels() : nullptr;
 }

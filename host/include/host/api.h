@@ -27,8 +27,12 @@
 #define FLT_API HOST_IMPORT
 #endif
 
-// Marks the four functions a plug-in module exports (C naming and calling convention).
-#if defined(_WIN32)
+// Marks the four functions a plug-in module exports (C naming and calling
+// convention). The Microsoft-ABI build exports them through the module's .def
+// file alone, which also fixes their ordinals.
+#if defined(_WIN32) && defined(_MSC_VER)
+#define MODULE_EXPORT extern "C"
+#elif defined(_WIN32)
 #define MODULE_EXPORT extern "C" __declspec(dllexport)
 #else
 #define MODULE_EXPORT extern "C" __attribute__((visibility("default")))

@@ -3,7 +3,11 @@
 // with the same meaning, running dialogs headless.
 #pragma once
 
-#ifdef _WIN32
+#if defined(_WIN32) && defined(_MSC_VER)
+// The Microsoft-ABI build: no system headers, the declarations it needs.
+#include "platform/win32_declarations.h"
+#define PLATFORM_API
+#elif defined(_WIN32)
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif

@@ -1,0 +1,153 @@
+// The Win32 types, constants and functions that the modules and the host
+// libraries use, declared by hand for the Microsoft-ABI build, which has no
+// system headers. Types are spelled as the system's own headers spell them
+// (HWND is `HWND__*`, DWORD is `unsigned long`, ...) because they are part of
+// every decorated C++ name the host libraries export and the modules import.
+#pragma once
+
+#include <stddef.h>
+
+#define WINAPI __stdcall
+#define CALLBACK __stdcall
+#define APIENTRY __stdcall
+#define WINUSERAPI extern "C" __declspec(dllimport)
+#define WINBASEAPI extern "C" __declspec(dllimport)
+
+typedef int BOOL;
+typedef unsigned char BYTE;
+typedef unsigned short WORD;
+typedef unsigned long DWORD;
+typedef long LONG;
+typedef unsigned int UINT;
+typedef int INT_PTR;
+typedef unsigned int UINT_PTR;
+typedef long LONG_PTR;
+typedef unsigned long ULONG_PTR;
+typedef UINT_PTR WPARAM;
+typedef LONG_PTR LPARAM;
+typedef LONG_PTR LRESULT;
+typedef void* LPVOID;
+typedef void* HANDLE;
+typedef char* LPSTR;
+typedef const char* LPCSTR;
+typedef DWORD COLORREF;
+
+struct HWND__ { int unused; };
+typedef HWND__* HWND;
+struct HINSTANCE__ { int unused; };
+typedef HINSTANCE__* HINSTANCE;
+typedef HINSTANCE HMODULE;
+struct HICON__ { int unused; };
+typedef HICON__* HICON;
+typedef HICON HCURSOR;
+struct HBRUSH__ { int unused; };
+typedef HBRUSH__* HBRUSH;
+typedef HANDLE HLOCAL;
+
+typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
+
+struct RECT {
+  LONG left, top, right, bottom;
+};
+
+struct WNDCLASSA {
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra;
+  int cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  LPCSTR lpszMenuName;
+  LPCSTR lpszClassName;
+};
+
+#define TRUE 1
+#define FALSE 0
+
+#define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
+#define MAKEINTRESOURCE MAKEINTRESOURCEA
+#define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) >> 16) == 0)
+#define LOWORD(l) ((WORD)(((ULONG_PTR)(l)) & 0xffff))
+#define HIWORD(l) ((WORD)((((ULONG_PTR)(l)) >> 16) & 0xffff))
+#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)(((WORD)(l)) | (((DWORD)(WORD)(h)) << 16)))
+
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+
+#define WM_DESTROY 0x0002
+#define WM_SETTEXT 0x000C
+#define WM_CLOSE 0x0010
+#define WM_NCDESTROY 0x0082
+#define WM_CHAR 0x0102
+#define WM_INITDIALOG 0x0110
+#define WM_COMMAND 0x0111
+#define WM_CUT 0x0300
+#define WM_PASTE 0x0302
+#define WM_CLEAR 0x0303
+#define WM_USER 0x0400
+#define BM_GETCHECK 0x00F0
+#define BM_SETCHECK 0x00F1
+
+#define IDOK 1
+#define IDCANCEL 2
+#define BST_UNCHECKED 0
+#define BST_CHECKED 1
+#define BN_CLICKED 0
+
+#define CS_GLOBALCLASS 0x4000
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SWP_NOSIZE 0x0001
+#define SWP_NOZORDER 0x0004
+#define SWP_NOACTIVATE 0x0010
+
+#define LMEM_FIXED 0x0000
+#define LMEM_ZEROINIT 0x0040
+#define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
+
+#define IDC_ARROW MAKEINTRESOURCEA(32512)
+#define IDC_IBEAM MAKEINTRESOURCEA(32513)
+#define IDC_WAIT MAKEINTRESOURCEA(32514)
+
+// user32
+WINUSERAPI int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
+WINUSERAPI INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND parent,
+                                          DLGPROC dialogProc, LPARAM initParam);
+WINUSERAPI BOOL WINAPI EndDialog(HWND dialog, INT_PTR result);
+WINUSERAPI HWND WINAPI GetParent(HWND window);
+WINUSERAPI HWND WINAPI GetDlgItem(HWND dialog, int id);
+WINUSERAPI BOOL WINAPI CheckRadioButton(HWND dialog, int first, int last, int checked);
+WINUSERAPI UINT WINAPI IsDlgButtonChecked(HWND dialog, int id);
+WINUSERAPI HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
+WINUSERAPI HCURSOR WINAPI SetCursor(HCURSOR cursor);
+WINUSERAPI LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+WINUSERAPI LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+WINUSERAPI LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND window, UINT message, WPARAM wParam,
+                                          LPARAM lParam);
+WINUSERAPI BOOL WINAPI DestroyWindow(HWND window);
+WINUSERAPI int WINAPI GetDlgCtrlID(HWND window);
+WINUSERAPI BOOL WINAPI IsWindow(HWND window);
+WINUSERAPI BOOL WINAPI EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM parameter);
+WINUSERAPI int WINAPI GetWindowTextA(HWND window, LPSTR text, int textMax);
+WINUSERAPI BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text);
+WINUSERAPI int WINAPI GetClassNameA(HWND window, LPSTR name, int nameMax);
+WINUSERAPI BOOL WINAPI GetClassInfoA(HINSTANCE instance, LPCSTR name, WNDCLASSA* windowClass);
+WINUSERAPI WORD WINAPI RegisterClassA(const WNDCLASSA* windowClass);
+WINUSERAPI HANDLE WINAPI GetPropA(HWND window, LPCSTR name);
+WINUSERAPI BOOL WINAPI SetPropA(HWND window, LPCSTR name, HANDLE data);
+WINUSERAPI HANDLE WINAPI RemovePropA(HWND window, LPCSTR name);
+WINUSERAPI BOOL WINAPI GetWindowRect(HWND window, RECT* rect);
+WINUSERAPI int WINAPI GetSystemMetrics(int index);
+WINUSERAPI BOOL WINAPI SetWindowPos(HWND window, HWND after, int x, int y, int width, int height,
+                                    UINT flags);
+
+// kernel32
+WINBASEAPI HLOCAL WINAPI LocalAlloc(UINT flags, size_t bytes);
+WINBASEAPI HLOCAL WINAPI LocalFree(HLOCAL memory);
+WINBASEAPI int WINAPI lstrcmpiA(LPCSTR first, LPCSTR second);
