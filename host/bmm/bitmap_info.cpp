@@ -19,7 +19,7 @@ void BitmapInfo::SetPath(const char* newPath) {
   path[length] = '\0';
 }
 
-void BitmapInfo::CopyImageInfo(const BitmapInfo* from) {
+void BitmapInfo::CopyImageInfo(BitmapInfo* from) {
   if (!from || from == this) return;
   std::memcpy(path, from->path, sizeof path);
   path[sizeof path - 1] = '\0';

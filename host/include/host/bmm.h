@@ -1,5 +1,12 @@
 // The host's bitmap manager library `bmm`: pixel types, image description,
 // storages, bitmaps and the base class of image readers.
+//
+// Binary choices made here where the host's own declarations are not at hand
+// (each is part of a decorated name or an offset a module relies on; marked
+// "choice:" below so that one read checks them all against the host's):
+// the keyword of every type, return types that are given only as "16-bit" or
+// "non-zero", BitmapInfo's field order and path length, and the position of
+// each class's data after its table pointer.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +31,11 @@ enum : int {
   kIOErrorNoStorage = 14,    // no storage created
 };
 
+// choice: the reader's "unsigned 16-bit" results and status are unsigned short.
 typedef unsigned short BMMRES;
 
+// choice: the pixel types are structs (decorated U...), the host's classes
+// below are classes (V...).
 struct BMM_Color_64 {
   uint16_t r, g, b, a;
 };
@@ -36,8 +46,11 @@ struct PaletteColor {
 
 class BitmapManager;
 class BitmapStorage;
-class IAVIFile;
+// choice: IAVIFile is the system's video-file interface, a struct there.
+struct IAVIFile;
 
+// choice: the path is the system's MAX_PATH long, at offset 0 as the reader's
+// use of it requires; the fields follow in this order with no gaps.
 constexpr int kBitmapPathSize = 260;
 
 class BMM_API BitmapInfo {
@@ -53,11 +66,15 @@ class BMM_API BitmapInfo {
 
   BitmapInfo();
   void SetPath(const char* newPath);
-  // Copies the image description (path, size, type, aspect, frames); not extraWord.
-  void CopyImageInfo(const BitmapInfo* from);
+  // Copies the image description (path, size, type, aspect, frames); not
+  // extraWord. The source is not const: the host declares it so.
+  void CopyImageInfo(BitmapInfo* from);
 };
+static_assert(sizeof(BitmapInfo) == 284, "BitmapInfo: 260-byte path, 2+2+4+4+4+4+4 bytes of fields");
 
-// Holds a bitmap's pixels and its own description. Virtual operations in the host's order.
+// Holds a bitmap's pixels and its own description. Virtual operations in the
+// host's order; one slot for the destructor, the Microsoft layout's deleting
+// destructor (called with flag 1). choice: `info` is the first data member.
 class BMM_API BitmapStorage {
  public:
   BitmapInfo info;  // width and height are the stored image's size
@@ -78,6 +95,8 @@ class BMM_API BitmapStorage {
 // A new storage for the type code, or null.
 BMM_API BitmapStorage* BMMCreateStorage(BitmapManager* manager, unsigned type);
 
+// choice: the manager at offset 0 and the storage at 4, no table pointer;
+// the reader reads the one and the filter the other at these offsets.
 class BMM_API Bitmap {
  public:
   BitmapManager* manager;  // makes storages for the reader
@@ -89,7 +108,10 @@ class BMM_API Bitmap {
 };
 
 // Base of image reader plug-ins. Virtual operations in the host's order; the
-// ones without a body here are the reader's own.
+// ones without a body here are the reader's own. Operations 12 to 15 have no
+// name of the host's that a module needs: the names here are ours, and are
+// never imported. choice: the data members' order after the table pointer
+// (the reader's code reads and writes them at these offsets).
 class BMM_API BitmapIO {
  public:
   BitmapIO();

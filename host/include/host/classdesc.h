@@ -10,7 +10,10 @@ struct ClassId {
 
 // Through this object the host learns about, and creates, the objects of a
 // plug-in class. Operations in the host's order; the ones with a body give the
-// answer every module gives unless it says otherwise.
+// answer every module gives unless it says otherwise. The operations without
+// a name of the host's have our names, which no module imports: the class is
+// the host's interface only, with no library behind it. choice: no
+// destructor slot (the host never deletes a descriptor).
 class ClassDescriptor {
  public:
   virtual int Operation1() { return 1; }                       // 1

@@ -5,7 +5,10 @@
 #include "host/api.h"
 #include "platform/win.h"
 
-// The spinner behind a "SpinnerControl" window. Operations in the host's order.
+// The spinner behind a "SpinnerControl" window. Operations in the host's
+// order. choice: the five operations the filter calls are the table's first
+// five slots, with no others before them (the host's spinner may have more
+// after them); the keyword is class.
 class ISpinnerControl {
  public:
   virtual float GetFloatValue() = 0;                                    // 1
@@ -18,7 +21,8 @@ class ISpinnerControl {
   ~ISpinnerControl() = default;  // released with ReleaseISpinner, never deleted by callers
 };
 
-// Centres a window over another; non-zero on success.
+// Centres a window over another; non-zero on success. choice: the answer,
+// which the modules ignore, is a BOOL.
 CORE_API BOOL CenterWindow(HWND window, HWND over);
 // Makes the window classes "CustEdit" and "SpinnerControl" available to a module's dialogs.
 CORE_API void InitCustomControls(HINSTANCE module);

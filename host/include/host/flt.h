@@ -15,6 +15,16 @@ constexpr UINT kAbortQueryMessage = WM_USER + 33;  // 1057: lParam address of a 
 
 // Base of image filter plug-ins. Virtual operations in the host's order; the
 // ones without a body here are the filter's own.
+// - One slot for the destructor: the Microsoft layout's deleting destructor.
+// - The two Lerp overloads are declared as the host declares them, the float
+//   one first. The Microsoft layout groups overloads and lists them in the
+//   reverse order of declaration, so the int Lerp takes the earlier of their
+//   two slots (0-based 14) and the float one the later (15).
+// - choice: the accessor of the host's Interface has no name a module needs;
+//   `HostInterface` is ours, and is the one base name here that the filter
+//   imports without the host's name for it being known.
+// - choice: the data members' order after the table pointer; the filter's
+//   code reads sourceBitmap at its offset here.
 class FLT_API ImageFilter {
  public:
   ImageFilter();

@@ -1,7 +1,9 @@
 // What the stand-in host libraries offer to tests and to the command-line
 // host beyond the host's own interfaces: a bitmap manager, a look inside
 // storages, records of the calls the modules made, and failures on request.
-// Plug-in modules never include this header.
+// Plug-in modules never include this header. Everything here has C names,
+// so that programs built with another compiler, and so another C++ ABI, can
+// call it (a plain C boundary).
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,8 @@
 
 #include "host/bmm.h"
 #include "host/core.h"
+
+extern "C" {
 
 // ---- bmm ---------------------------------------------------------------
 
@@ -94,3 +98,5 @@ CORE_API BOOL StandInSpinner(HWND spinnerControl, StandInSpinnerState* state);
 CORE_API BOOL StandInSetSpinnerValue(HWND spinnerControl, float value);
 // Interfaces handed out by GetISpinner and not yet released.
 CORE_API long StandInLiveSpinners();
+
+}  // extern "C"
