@@ -1,7 +1,9 @@
 // The image description and the bitmap handle.
 #include <cstring>
+#include <new>
 
 #include "host/bmm.h"
+#include "host/standin.h"
 
 BitmapInfo::BitmapInfo()
     : width(0), height(0), type(0), pixelAspect(0.0f), firstFrame(0), lastFrame(0), extraWord(0) {
@@ -37,4 +39,10 @@ Bitmap::Bitmap(BitmapManager* bitmapManager, BitmapStorage* bitmapStorage)
 int Bitmap::PutPixels(int x, int y, int count, BMM_Color_64* pixels) {
   if (!storage) return 0;
   return storage->WriteRowPixels(x, y, count, pixels) ? 1 : 0;
+}
+
+void StandInInitBitmapInfo(BitmapInfo* info) { new (info) BitmapInfo(); }
+void StandInSetBitmapPath(BitmapInfo* info, const char* path) { info->SetPath(path); }
+BitmapStorage* StandInCreateStorage(BitmapManager* manager, unsigned type) {
+  return BMMCreateStorage(manager, type);
 }

@@ -9,6 +9,13 @@
 #define HOST_IMPORT __attribute__((visibility("default")))
 #endif
 
+// A program built with a compiler of another C++ ABI than the host's (MinGW
+// on Windows) sees the host's classes as views that call their objects slot
+// by slot (host/foreign/); everything else sees them as declared.
+#if defined(_WIN32) && !defined(_MSC_VER)
+#define HOST_FOREIGN_ABI 1
+#endif
+
 #if defined(BUILDING_BMM)
 #define BMM_API HOST_EXPORT
 #else

@@ -53,6 +53,10 @@ struct IAVIFile;
 // use of it requires; the fields follow in this order with no gaps.
 constexpr int kBitmapPathSize = 260;
 
+#if defined(HOST_FOREIGN_ABI)
+#include "host/foreign/bmm_view.h"
+#else
+
 class BMM_API BitmapInfo {
  public:
   char path[kBitmapPathSize];  // 8-bit NUL-terminated file path, handed to fopen unchanged
@@ -155,3 +159,5 @@ class BMM_API BitmapIO {
   int openState;       // 0 not open; 2 opened for output
   BitmapInfo ownInfo;  // the reader's own description
 };
+
+#endif  // HOST_FOREIGN_ABI

@@ -1,12 +1,17 @@
 // The host's plug-in protocol: class identity and class descriptor.
 #pragma once
 
+#include "host/api.h"
 #include "platform/win.h"
 
 struct ClassId {
   DWORD partA;
   DWORD partB;
 };
+
+#if defined(HOST_FOREIGN_ABI)
+#include "host/foreign/classdesc_view.h"
+#else
 
 // Through this object the host learns about, and creates, the objects of a
 // plug-in class. Operations in the host's order; the ones with a body give the
@@ -35,6 +40,8 @@ class ClassDescriptor {
  protected:
   ~ClassDescriptor() = default;  // module-wide objects; never deleted through this type
 };
+
+#endif  // HOST_FOREIGN_ABI
 
 // The four exports every module has.
 typedef const char* (*LibDescriptionFn)();

@@ -5,6 +5,9 @@
 #include "host/api.h"
 #include "platform/win.h"
 
+// Programs of another C++ ABI call none of these (host/foreign/).
+#if !defined(HOST_FOREIGN_ABI)
+
 // The spinner behind a "SpinnerControl" window. Operations in the host's
 // order. choice: the five operations the filter calls are the table's first
 // five slots, with no others before them (the host's spinner may have more
@@ -34,3 +37,5 @@ CORE_API void ReleaseISpinner(ISpinnerControl* spinner);
 // colour wheel, so components may be exchanged between two colours.
 CORE_API void RGBtoHSV(DWORD rgb, int* hue, int* saturation, int* value);
 CORE_API DWORD HSVtoRGB(int hue, int saturation, int value);
+
+#endif  // HOST_FOREIGN_ABI

@@ -13,6 +13,10 @@ class ImageFilterInfo;
 constexpr UINT kProgressMessage = WM_USER + 32;    // 1056: wParam row, lParam last row
 constexpr UINT kAbortQueryMessage = WM_USER + 33;  // 1057: lParam address of a 32-bit flag
 
+#if defined(HOST_FOREIGN_ABI)
+#include "host/foreign/flt_view.h"
+#else
+
 // Base of image filter plug-ins. Virtual operations in the host's order; the
 // ones without a body here are the filter's own.
 // - One slot for the destructor: the Microsoft layout's deleting destructor.
@@ -68,3 +72,5 @@ class FLT_API ImageFilter {
   HWND dialogHandle;
   int interactive;
 };
+
+#endif  // HOST_FOREIGN_ABI

@@ -19,6 +19,12 @@ extern "C" {
 // The bitmap manager of this process (one, never freed).
 BMM_API BitmapManager* StandInManager();
 
+// The host's own entry points that a program of another C++ ABI needs, with
+// C names: BitmapInfo's construction and SetPath, and BMMCreateStorage.
+BMM_API void StandInInitBitmapInfo(BitmapInfo* info);
+BMM_API void StandInSetBitmapPath(BitmapInfo* info, const char* path);
+BMM_API BitmapStorage* StandInCreateStorage(BitmapManager* manager, unsigned type);
+
 // What the last ProcessImageIOError call was told.
 enum StandInErrorForm : int {
   kStandInErrorNone = 0,      // not called since the last reset
