@@ -24,7 +24,8 @@ add_library(msvc_system INTERFACE)
 add_dependencies(msvc_system msvc_import_libraries)
 target_link_libraries(msvc_system INTERFACE ${msvc_import_libs})
 
-set(msvc_runtime_sources ${msvc_dir}/runtime/startup.cpp ${msvc_dir}/runtime/allocation.cpp)
+set(msvc_runtime_sources ${msvc_dir}/runtime/startup.cpp ${msvc_dir}/runtime/allocation.cpp
+                          ${msvc_dir}/runtime/stack_probe.cpp)
 add_library(msvc_dll_runtime STATIC ${msvc_runtime_sources} ${msvc_dir}/runtime/dll_entry.cpp)
 add_library(msvc_program_runtime STATIC ${msvc_runtime_sources} ${msvc_dir}/runtime/program_entry.cpp)
 foreach(runtime msvc_dll_runtime msvc_program_runtime)

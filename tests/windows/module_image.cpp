@@ -36,7 +36,11 @@ ImageFacts ReadImageFacts(HMODULE module) {
     const auto* names = reinterpret_cast<const DWORD*>(base + dir->AddressOfNames);
     const auto* ordinals = reinterpret_cast<const WORD*>(base + dir->AddressOfNameOrdinals);
     const auto* functions = reinterpret_cast<const DWORD*>(base + dir->AddressOfFunctions);
-    facts.exportCount = dir->NumberOfFunctions;
+    // The linker may start the table below the first ordinal; an ordinal
+    // that names no function has a zero entry.
+    for (DWORD i = 0; i < dir->NumberOfFunctions; ++i) {
+      if (functions[i] != 0) ++facts.exportCount;
+    }
     for (DWORD i = 0; i < dir->NumberOfNames; ++i) {
       ExportEntry entry;
       entry.name = reinterpret_cast<const char*>(base + names[i]);

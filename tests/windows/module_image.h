@@ -45,7 +45,7 @@ struct ImageFacts {
   WORD machine = 0;
   WORD characteristics = 0;
   std::vector<ExportEntry> exports;  // by name, in the export directory's order
-  unsigned exportCount = 0;          // entries in the address table (named or not)
+  unsigned exportCount = 0;          // functions in the address table (named or not)
   std::vector<std::string> imports;  // DLL names, as the image lists them
 };
 

@@ -1,14 +1,17 @@
-# Cross-build for 32-bit Windows (Intel x86) with MinGW-w64 (Debian's
-# g++-mingw-w64-i686). Usage:
-#   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-#         -DCMAKE_BUILD_TYPE=Release
-#   cmake --build build-win
-# build-win/bin then holds PSD.bmi, Contrast.flt, bmm.dll, core.dll, flt.dll,
-# plughost.exe and windows_suite.exe. Test programs run through Wine when it
-# is installed; scripts/test-windows.sh does all of it, Wine prefix, virtual
-# X server and the comparison with the native build included.
+# The 32-bit Windows programs that drive the modules, built with MinGW-w64
+# (Debian's g++-mingw-w64-i686): plughost.exe and the Windows suite, which
+# need a C++ library. Nothing else is built here: the modules and the host
+# libraries come from the Microsoft-ABI build (cmake/msvc-i686.cmake), whose
+# bin folder is named by PLUGINS_HOST_BIN and copied beside the programs.
+# These programs reach the host's and the modules' objects through views that
+# call them slot by slot (host/include/host/foreign) and the stand-in's C
+# functions, never through a class of their own compiler's ABI. Usage:
+#   cmake -S . -B build-win-drivers -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686-drivers.cmake \
+#         -DPLUGINS_HOST_BIN=$PWD/build-win/bin -DCMAKE_BUILD_TYPE=Release
+#   cmake --build build-win-drivers
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
+set(PLUGINS_DRIVERS_ONLY ON)
 
 set(PLUGINS_MINGW_PREFIX i686-w64-mingw32)
 # The posix thread model: GoogleTest needs std::mutex. Its winpthread is
@@ -25,12 +28,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Everything built here must run on a plain Windows installation: the C++
-# runtime and libgcc are linked in, only system DLLs stay imports.
+# The programs run on a plain Windows installation: their compiler's runtime
+# is linked in, only system DLLs and the host libraries stay imports.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
-# The static runtime brings its debug sections along; release files drop them.
 foreach(kind EXE SHARED MODULE)
   set(CMAKE_${kind}_LINKER_FLAGS_RELEASE_INIT "-s")
 endforeach()
