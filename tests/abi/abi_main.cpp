@@ -58,8 +58,14 @@ int main(int, char**) {
   RunSlotTable(DescriptorSlots(filterFacts), fixture);
   RunSlotTable(FilterSlots(), fixture);
 
-  MakeStorages(fixture);
-  RunSlotTable(StorageSlots(), fixture);
+  // The storages reserve their images from the reader's description of the
+  // document; without it their row checks would only repeat the reader's fault.
+  if (CHECK(fixture.DocumentDescribed(),
+            "the reader's ReadImageInfo did not describe %s; the storage checks, which reserve "
+            "their images from that description, are left out", fixture.documentPath)) {
+    MakeStorages(fixture);
+    RunSlotTable(StorageSlots(), fixture);
+  }
 
   MakeSpinner(fixture);
   RunSlotTable(SpinnerSlots(), fixture);

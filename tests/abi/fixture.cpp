@@ -106,6 +106,13 @@ const Module& Fixture::ModuleNamed(const char* name) const {
   return modules[5];
 }
 
+bool Fixture::DocumentDescribed() const {
+  for (size_t i = std::strlen(documentInfo) + 1; i < sizeof documentInfo; ++i) {
+    if (documentInfo[i] != 0) return true;
+  }
+  return false;
+}
+
 uint32_t Fixture::ArgWord(const Arg& arg) {
   auto address = [](const void* at) { return reinterpret_cast<uint32_t>(at); };
   switch (arg.kind) {

@@ -62,6 +62,8 @@ struct Fixture {
   void Finish();
 
   const Module& ModuleNamed(const char* name) const;
+  // Whether the reader has written the document's description after its path.
+  bool DocumentDescribed() const;
   // The argument word for `arg`, with its buffer preset.
   uint32_t ArgWord(const Arg& arg);
   // A settings block: version, mode word, contrast, brightness.
