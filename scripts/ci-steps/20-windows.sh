@@ -83,7 +83,24 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   wineserver -w
 fi
-wineserver -p
 trap 'wineserver -k || true' EXIT
 
+# describe, info and load need no display: run them with none, before the
+# virtual X server starts, and compare the loaded image with the native one.
+# Their Wine session (its desktop made without a display) ends before the
+# one that keeps the prefix warm under X starts.
+headless="$win/headless-check"
+rm -rf "$headless" && mkdir -p "$headless"
+"$native/bin/make_sample" "$headless/sample.psd"
+"$native/bin/plughost" load "$headless/sample.psd" "$headless/native.png"
+for module in PSD.bmi Contrast.flt; do
+  env -u DISPLAY wine "$bin/plughost.exe" describe "$bin/$module" </dev/null >/dev/null
+done
+env -u DISPLAY wine "$bin/plughost.exe" info "Z:$headless/sample.psd" </dev/null
+env -u DISPLAY wine "$bin/plughost.exe" load "Z:$headless/sample.psd" "Z:$headless/windows.png" </dev/null
+"$native/bin/same_png" "$headless/native.png" "$headless/windows.png"
+wineserver -k || true
+wineserver -w
+
+wineserver -p
 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside-x
