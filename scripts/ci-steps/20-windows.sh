@@ -21,7 +21,8 @@ if [ "${PLUGINS_WINDOWS:-1}" = 0 ]; then
 fi
 if ! command -v i686-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null ||
    ! command -v xvfb-run >/dev/null || ! command -v lld-link >/dev/null ||
-   ! command -v llvm-dlltool >/dev/null || [ ! -f /usr/include/wine/wine/msvcrt/stdio.h ]; then
+   ! command -v llvm-dlltool >/dev/null || [ ! -f /usr/include/wine/wine/msvcrt/stdio.h ] ||
+   [ ! -f /usr/i686-w64-mingw32/include/zlib.h ]; then
   PLUGINS_WINDOWS=1 "$root/scripts/install-deps.sh"
 fi
 
@@ -73,6 +74,15 @@ for module in PSD.bmi Contrast.flt; do
     PE32\ executable\ \(DLL\)*Intel\ 80386*) echo "$module: $description" ;;
     *) echo "$module is not a 32-bit x86 DLL: $description" >&2; exit 1 ;;
   esac
+done
+# The programs run on a plain Windows installation beside the host's DLLs.
+for program in plughost.exe windows_suite.exe; do
+  extra=$(llvm-objdump -p "$bin/$program" | awk '/DLL Name:/ {print tolower($3)}' |
+          grep -vxE 'kernel32.dll|user32.dll|msvcrt.dll|bmm.dll|core.dll|flt.dll' || true)
+  if [ -n "$extra" ]; then
+    echo "$program imports more than the system and the host: $extra" >&2
+    exit 1
+  fi
 done
 
 export WINEPREFIX="$win/wineprefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

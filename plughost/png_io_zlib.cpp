@@ -1,0 +1,410 @@
+// PNG files in and out through zlib alone, for targets that have no libpng
+// (the Windows programs). Reading takes every colour type, bit depth and the
+// interlaced layout, and gives the raster the libpng build gives: palettes
+// expanded to RGB, gray below 8 bits widened to 8, a tRNS chunk turned into
+// an alpha channel. Writing compresses at the default level with a filter
+// chosen per row, as libpng does. Same interface as the libpng build.
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "png_io.h"
+
+namespace {
+
+const uint8_t kSignature[8] = {137, 'P', 'N', 'G', '\r', '\n', 26, '\n'};
+
+uint32_t GetU32(const uint8_t* at) {
+  return static_cast<uint32_t>(at[0]) << 24 | at[1] << 16 | at[2] << 8 | at[3];
+}
+
+void PutU32(std::vector<uint8_t>* out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void PutChunk(std::vector<uint8_t>* out, const char* type, const uint8_t* data, size_t length) {
+  PutU32(out, static_cast<uint32_t>(length));
+  const size_t start = out->size();
+  out->insert(out->end(), type, type + 4);
+  out->insert(out->end(), data, data + length);
+  PutU32(out, static_cast<uint32_t>(crc32(0, out->data() + start, static_cast<uInt>(length + 4))));
+}
+
+// ---- reading -------------------------------------------------------------
+
+struct Header {
+  uint32_t width = 0, height = 0;
+  int depth = 0, colorType = -1, interlace = 0;
+  int channels = 0;  // samples a pixel as stored
+};
+
+bool ValidHeader(const Header& h) {
+  const int channelsOf[] = {1, 0, 3, 1, 2, 0, 4};
+  if (h.colorType < 0 || h.colorType > 6 || channelsOf[h.colorType] == 0) return false;
+  if (h.width == 0 || h.height == 0 || h.width > 65535 || h.height > 65535) return false;
+  if (h.interlace != 0 && h.interlace != 1) return false;
+  switch (h.colorType) {
+    case 0: return h.depth == 1 || h.depth == 2 || h.depth == 4 || h.depth == 8 || h.depth == 16;
+    case 3: return h.depth == 1 || h.depth == 2 || h.depth == 4 || h.depth == 8;
+    default: return h.depth == 8 || h.depth == 16;
+  }
+}
+
+// One of the seven passes of the interlaced layout, or the whole image.
+struct Pass {
+  uint32_t x0, y0, dx, dy;
+};
+const Pass kWholeImage[1] = {{0, 0, 1, 1}};
+const Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+
+uint32_t PassWidth(const Header& h, const Pass& p) {
+  return h.width > p.x0 ? (h.width - p.x0 + p.dx - 1) / p.dx : 0;
+}
+uint32_t PassHeight(const Header& h, const Pass& p) {
+  return h.height > p.y0 ? (h.height - p.y0 + p.dy - 1) / p.dy : 0;
+}
+size_t RowBytes(const Header& h, uint32_t width) {
+  return (static_cast<size_t>(width) * h.channels * h.depth + 7) / 8;
+}
+
+int Paeth(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = p > a ? p - a : a - p, pb = p > b ? p - b : b - p, pc = p > c ? p - c : c - p;
+  if (pa <= pb && pa <= pc) return a;
+  return pb <= pc ? b : c;
+}
+
+// Undoes the row filters of one pass in place; false for an unknown filter.
+bool Unfilter(uint8_t* rows, size_t rowBytes, uint32_t height, size_t pixelBytes) {
+  const uint8_t* previous = nullptr;
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* row = rows + y * (rowBytes + 1);
+    const uint8_t filter = row[0];
+    uint8_t* line = row + 1;
+    if (filter > 4) return false;
+    for (size_t i = 0; i < rowBytes; ++i) {
+      const int a = i >= pixelBytes ? line[i - pixelBytes] : 0;
+      const int b = previous ? previous[i] : 0;
+      const int c = previous && i >= pixelBytes ? previous[i - pixelBytes] : 0;
+      const int add = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2
+                    : filter == 4 ? Paeth(a, b, c) : 0;
+      line[i] = static_cast<uint8_t>(line[i] + add);
+    }
+    previous = line;
+  }
+  return true;
+}
+
+// Sample `index` of a row of samples `depth` bits wide.
+uint32_t SampleAt(const uint8_t* line, size_t index, int depth) {
+  if (depth == 16) return static_cast<uint32_t>(line[2 * index] << 8 | line[2 * index + 1]);
+  if (depth == 8) return line[index];
+  const size_t bit = index * depth;
+  return (line[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+}
+
+// The inflated image data, exactly `expected` bytes; false with a message.
+bool Inflate(const std::vector<uint8_t>& stream, size_t expected, std::vector<uint8_t>* raw,
+             std::string* error) {
+  raw->assign(expected, 0);
+  z_stream z;
+  std::memset(&z, 0, sizeof z);
+  if (inflateInit(&z) != Z_OK) {
+    *error = "out of memory";
+    return false;
+  }
+  z.next_in = const_cast<Bytef*>(stream.data());
+  z.avail_in = static_cast<uInt>(stream.size());
+  z.next_out = raw->data();
+  z.avail_out = static_cast<uInt>(expected);
+  const int result = inflate(&z, Z_FINISH);
+  const size_t produced = expected - z.avail_out;
+  inflateEnd(&z);
+  if (produced == expected && (result == Z_STREAM_END || result == Z_BUF_ERROR || result == Z_OK))
+    return true;
+  *error = result == Z_DATA_ERROR ? "image data is damaged" : "image data ends early";
+  return false;
+}
+
+struct Chunks {
+  Header header;
+  std::vector<uint8_t> palette, transparency, stream;
+};
+
+bool ReadChunks(const std::vector<uint8_t>& file, Chunks* chunks, std::string* error) {
+  bool sawHeader = false, sawEnd = false;
+  for (size_t at = 8; at + 12 <= file.size() && !sawEnd;) {
+    const uint32_t length = GetU32(file.data() + at);
+    if (length > file.size() - at - 12) break;
+    const uint8_t* type = file.data() + at + 4;
+    const uint8_t* data = type + 4;
+    const bool critical = (type[0] & 0x20) == 0;
+    const bool known = std::memcmp(type, "tRNS", 4) == 0;
+    if ((critical || known) && crc32(0, type, length + 4) != GetU32(data + length)) {
+      *error = std::string("the ") + std::string(reinterpret_cast<const char*>(type), 4) +
+               " chunk is damaged (checksum)";
+      return false;
+    }
+    Header& h = chunks->header;
+    if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
+      h.width = GetU32(data);
+      h.height = GetU32(data + 4);
+      h.depth = data[8];
+      h.colorType = data[9];
+      h.interlace = data[12];
+      sawHeader = data[10] == 0 && data[11] == 0;
+    } else if (std::memcmp(type, "PLTE", 4) == 0) {
+      chunks->palette.assign(data, data + length);
+    } else if (known) {
+      chunks->transparency.assign(data, data + length);
+    } else if (std::memcmp(type, "IDAT", 4) == 0) {
+      chunks->stream.insert(chunks->stream.end(), data, data + length);
+    } else if (std::memcmp(type, "IEND", 4) == 0) {
+      sawEnd = true;
+    }
+    at += 12 + length;
+  }
+  if (!sawHeader || !ValidHeader(chunks->header)) {
+    *error = "unreadable PNG header";
+    return false;
+  }
+  const int channelsOf[] = {1, 0, 3, 1, 2, 0, 4};
+  chunks->header.channels = channelsOf[chunks->header.colorType];
+  if (chunks->header.colorType == 3 && chunks->palette.empty()) {
+    *error = "palette image without a palette";
+    return false;
+  }
+  return true;
+}
+
+// What one stored pixel becomes in the raster: samples at 8 or 16 bits,
+// palette entries looked up, the tRNS key or table turned into alpha.
+class PixelExpander {
+ public:
+  PixelExpander(const Chunks& chunks, int outChannels)
+      : h_(chunks.header), palette_(chunks.palette), alpha_(chunks.transparency),
+        outChannels_(outChannels), maxOut_(h_.depth == 16 ? 65535u : 255u) {}
+
+  void Expand(const uint8_t* line, size_t x, uint16_t* out) const {
+    if (h_.colorType == 3) {
+      const size_t entry = SampleAt(line, x, h_.depth);
+      for (int k = 0; k < 3; ++k) out[k] = 3 * entry + k < palette_.size() ? palette_[3 * entry + k] : 0;
+      if (outChannels_ == 4) out[3] = entry < alpha_.size() ? alpha_[entry] : 255;
+      return;
+    }
+    bool keyed = !alpha_.empty() && (h_.colorType == 0 || h_.colorType == 2);
+    for (int k = 0; k < h_.channels; ++k) {
+      const uint32_t value = SampleAt(line, x * h_.channels + k, h_.depth);
+      if (keyed && value != KeySample(k)) keyed = false;
+      // Gray below 8 bits is widened by repeating its bits, as 1 -> 255.
+      out[k] = static_cast<uint16_t>(h_.depth < 8 ? value * (255u / ((1u << h_.depth) - 1)) : value);
+    }
+    if (outChannels_ > h_.channels) out[h_.channels] = static_cast<uint16_t>(keyed ? 0 : maxOut_);
+  }
+
+ private:
+  uint32_t KeySample(int k) const {
+    const size_t at = 2 * static_cast<size_t>(k);
+    return at + 1 < alpha_.size() ? static_cast<uint32_t>(alpha_[at] << 8 | alpha_[at + 1]) : ~0u;
+  }
+  const Header& h_;
+  const std::vector<uint8_t>& palette_;
+  const std::vector<uint8_t>& alpha_;
+  const int outChannels_;
+  const uint32_t maxOut_;
+};
+
+bool Decode(const std::vector<uint8_t>& file, Raster* raster, std::string* error) {
+  if (!HasPngSignature(file.data(), file.size())) {
+    *error = "not a PNG file";
+    return false;
+  }
+  Chunks chunks;
+  if (!ReadChunks(file, &chunks, error)) return false;
+  const Header& h = chunks.header;
+  const Pass* passes = h.interlace ? kAdam7 : kWholeImage;
+  const int passCount = h.interlace ? 7 : 1;
+  size_t expected = 0;
+  for (int p = 0; p < passCount; ++p) {
+    const uint32_t w = PassWidth(h, passes[p]), rows = PassHeight(h, passes[p]);
+    if (w > 0 && rows > 0) expected += (RowBytes(h, w) + 1) * rows;
+  }
+  std::vector<uint8_t> raw;
+  if (!Inflate(chunks.stream, expected, &raw, error)) return false;
+
+  const bool withAlpha = !chunks.transparency.empty() && (h.colorType == 0 || h.colorType == 2 || h.colorType == 3);
+  const int stored = h.colorType == 3 ? 3 : h.channels;
+  const int outChannels = stored + (withAlpha ? 1 : 0);
+  if (!raster->Allocate(static_cast<int>(h.width), static_cast<int>(h.height), outChannels,
+                        h.depth == 16 ? 16 : 8)) {
+    *error = "out of memory";
+    return false;
+  }
+  raster->palette.clear();
+  const PixelExpander expander(chunks, outChannels);
+  const size_t pixelBytes = (static_cast<size_t>(h.channels) * h.depth + 7) / 8;
+  uint8_t* at = raw.data();
+  for (int p = 0; p < passCount; ++p) {
+    const Pass& pass = passes[p];
+    const uint32_t w = PassWidth(h, pass), rows = PassHeight(h, pass);
+    if (w == 0 || rows == 0) continue;
+    const size_t rowBytes = RowBytes(h, w);
+    if (!Unfilter(at, rowBytes, rows, pixelBytes)) {
+      *error = "PNG image data has an unknown row filter";
+      return false;
+    }
+    for (uint32_t j = 0; j < rows; ++j) {
+      const uint8_t* line = at + j * (rowBytes + 1) + 1;
+      uint16_t* out = raster->Row(static_cast<int>(pass.y0 + j * pass.dy));
+      for (uint32_t i = 0; i < w; ++i)
+        expander.Expand(line, i, out + static_cast<size_t>(pass.x0 + i * pass.dx) * outChannels);
+    }
+    at += (rowBytes + 1) * rows;
+  }
+  return true;
+}
+
+bool ReadWhole(const std::string& path, std::vector<uint8_t>* bytes) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  uint8_t chunk[65536];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+    bytes->insert(bytes->end(), chunk, chunk + got);
+  std::fclose(file);
+  return true;
+}
+
+// ---- writing -------------------------------------------------------------
+
+// The row with each of the five filters applied; the one whose bytes, read
+// as signed, sum to the least is kept (the heuristic libpng uses).
+void FilterRow(const uint8_t* line, const uint8_t* previous, size_t rowBytes, size_t pixelBytes,
+               bool adaptive, std::vector<uint8_t>* candidates, std::vector<uint8_t>* out) {
+  if (!adaptive) {
+    out->push_back(0);
+    out->insert(out->end(), line, line + rowBytes);
+    return;
+  }
+  candidates->resize(5 * rowBytes);
+  unsigned long best = ~0ul;
+  int bestFilter = 0;
+  for (int filter = 0; filter < 5; ++filter) {
+    uint8_t* filtered = candidates->data() + filter * rowBytes;
+    unsigned long sum = 0;
+    for (size_t i = 0; i < rowBytes; ++i) {
+      const int a = i >= pixelBytes ? line[i - pixelBytes] : 0;
+      const int b = previous ? previous[i] : 0;
+      const int c = previous && i >= pixelBytes ? previous[i - pixelBytes] : 0;
+      const int predictor = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2
+                          : filter == 4 ? Paeth(a, b, c) : 0;
+      filtered[i] = static_cast<uint8_t>(line[i] - predictor);
+      sum += filtered[i] < 128 ? filtered[i] : 256 - filtered[i];
+    }
+    if (sum < best) {
+      best = sum;
+      bestFilter = filter;
+    }
+  }
+  out->push_back(static_cast<uint8_t>(bestFilter));
+  const uint8_t* chosen = candidates->data() + bestFilter * rowBytes;
+  out->insert(out->end(), chosen, chosen + rowBytes);
+}
+
+bool Deflate(const std::vector<uint8_t>& raw, std::vector<uint8_t>* stream) {
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  stream->resize(size);
+  if (compress2(stream->data(), &size, raw.data(), static_cast<uLong>(raw.size()),
+                Z_DEFAULT_COMPRESSION) != Z_OK)
+    return false;
+  stream->resize(size);
+  return true;
+}
+
+}  // namespace
+
+bool HasPngSignature(const uint8_t* bytes, size_t count) {
+  return count >= 8 && std::memcmp(bytes, kSignature, 8) == 0;
+}
+
+bool ReadPng(const std::string& path, Raster* raster, std::string* error) {
+  std::vector<uint8_t> file;
+  if (!ReadWhole(path, &file)) {
+    *error = "cannot open " + path;
+    return false;
+  }
+  std::string why;
+  if (!Decode(file, raster, &why)) {
+    *error = path + ": " + why;
+    return false;
+  }
+  return true;
+}
+
+bool WritePng(const std::string& path, const Raster& raster, std::string* error) {
+  if (raster.width <= 0 || raster.height <= 0) {
+    *error = "cannot write an empty image (" + std::to_string(raster.width) + "x" +
+             std::to_string(raster.height) + ") as PNG";
+    return false;
+  }
+  int colorType = 0;
+  if (!raster.palette.empty()) colorType = 3;
+  else if (raster.channels == 2) colorType = 4;
+  else if (raster.channels == 3) colorType = 2;
+  else if (raster.channels == 4) colorType = 6;
+
+  std::vector<uint8_t> png(kSignature, kSignature + 8);
+  std::vector<uint8_t> header;
+  PutU32(&header, static_cast<uint32_t>(raster.width));
+  PutU32(&header, static_cast<uint32_t>(raster.height));
+  header.insert(header.end(), {static_cast<uint8_t>(raster.bitDepth),
+                               static_cast<uint8_t>(colorType), 0, 0, 0});
+  PutChunk(&png, "IHDR", header.data(), header.size());
+  if (!raster.palette.empty()) PutChunk(&png, "PLTE", raster.palette.data(), raster.palette.size());
+
+  // Rows as PNG bytes (16-bit samples big-endian), each behind its filter;
+  // palette images go unfiltered, as libpng writes them.
+  const size_t sampleBytes = raster.bitDepth == 16 ? 2 : 1;
+  const size_t rowSamples = static_cast<size_t>(raster.width) * raster.channels;
+  const size_t rowBytes = rowSamples * sampleBytes;
+  const size_t pixelBytes = raster.channels * sampleBytes;
+  std::vector<uint8_t> raw, line(rowBytes), previous(rowBytes), candidates;
+  raw.reserve((rowBytes + 1) * raster.height);
+  for (int y = 0; y < raster.height; ++y) {
+    const uint16_t* row = raster.Row(y);
+    for (size_t i = 0; i < rowSamples; ++i) {
+      if (sampleBytes == 2) {
+        line[2 * i] = static_cast<uint8_t>(row[i] >> 8);
+        line[2 * i + 1] = static_cast<uint8_t>(row[i] & 0xFF);
+      } else {
+        line[i] = static_cast<uint8_t>(row[i]);
+      }
+    }
+    FilterRow(line.data(), y > 0 ? previous.data() : nullptr, rowBytes, pixelBytes,
+              colorType != 3, &candidates, &raw);
+    line.swap(previous);
+  }
+  std::vector<uint8_t> stream;
+  if (!Deflate(raw, &stream)) {
+    *error = "out of memory";
+    return false;
+  }
+  constexpr size_t kChunkBytes = 1 << 20;
+  for (size_t at = 0; at < stream.size(); at += kChunkBytes)
+    PutChunk(&png, "IDAT", stream.data() + at,
+             stream.size() - at < kChunkBytes ? stream.size() - at : kChunkBytes);
+  PutChunk(&png, "IEND", nullptr, 0);
+
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    *error = "cannot create " + path;
+    return false;
+  }
+  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  if (std::fclose(file) != 0 || !written) {
+    *error = path + ": write failed";
+    return false;
+  }
+  return true;
+}
