@@ -248,7 +248,8 @@ bool ReadPng(const std::string& path, Raster* raster, std::string* error) {
   return true;
 }
 
-bool WritePng(const std::string& path, const Raster& raster, std::string* error) {
+bool WritePng(FILE* file, const std::string& name, const Raster& raster,
+              const PngWriteOptions& options, std::string* error) {
   if (raster.width <= 0 || raster.height <= 0) {
     *error = "cannot write an empty image (" + std::to_string(raster.width) + "x" +
              std::to_string(raster.height) + ") as PNG";
@@ -279,18 +280,13 @@ bool WritePng(const std::string& path, const Raster& raster, std::string* error)
       if (raster.bitDepth == 16) raw.push_back(static_cast<uint8_t>(row[i] >> 8));
       raw.push_back(static_cast<uint8_t>(row[i] & 0xFF));
     }
+    if (options.onRow) options.onRow(y + 1, raster.height);
   }
   PutChunk(&png, "IDAT", StoredZlib(raw));
   PutChunk(&png, "IEND", {});
 
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    *error = "cannot create " + path;
-    return false;
-  }
-  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-  if (std::fclose(file) != 0 || !written) {
-    *error = path + ": write failed";
+  if (std::fwrite(png.data(), 1, png.size(), file) != png.size()) {
+    *error = name + ": write failed";
     return false;
   }
   return true;

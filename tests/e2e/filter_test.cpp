@@ -138,14 +138,13 @@ TEST(Filter, SettingsRoundTrip) {
   EXPECT_EQ(a.samples, ReadOutput(dir.File("second.png")).samples);
   EXPECT_NE(a.samples, ReadOutput(dir.File("in.png")).samples);
 
-  // A block the filter refuses: nothing is written.
+  // A block plughost refuses before any pass: nothing is written.
   const std::string wrong = dir.Put("wrong.bin", Block(99, 0, 0.5f, 0.0f));
   const RunResult refused =
       RunPlughost({"filter", dir.File("in.png"), dir.File("refused.png"), "--settings", wrong,
                    "--save-settings", dir.File("refused.bin")});
   EXPECT_NE(refused.status, 0);
-  EXPECT_NE(refused.err.find("refused the settings block (version word 99"), std::string::npos)
-      << refused.err;
+  EXPECT_EQ(refused.err, wrong + ": settings version 99; the filter takes 100\n");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"first.png", "in.png", "saved.bin",
                                                    "second.png", "wrong.bin"}));
 }
@@ -171,7 +170,8 @@ TEST(Filter, InterruptedPassWritesNothing) {
 }
 
 // With stderr a terminal the progress messages draw a bar, one frame per
-// step of the percentage, ending at 100% and then a new line.
+// step of the percentage, ending at 100% and then a new line; the writing
+// of the PNG draws its own. --quiet draws neither.
 TEST(Filter, ProgressBarOnTerminal) {
   ScratchDir dir;
   WritePngFile(dir.File("in.png"), Rgba16({{1, 2, 3, 4}}, 4));
@@ -179,10 +179,18 @@ TEST(Filter, ProgressBarOnTerminal) {
       {"filter", dir.File("in.png"), dir.File("out.png"), "--brightness", "0.5"}, {}, true);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string bar(40, '#');
-  EXPECT_EQ(run.err, "\r[" + bar.substr(0, 10) + std::string(30, ' ') + "]  25%" +
-                         "\r[" + bar.substr(0, 20) + std::string(20, ' ') + "]  50%" +
-                         "\r[" + bar.substr(0, 30) + std::string(10, ' ') + "]  75%" +
-                         "\r[" + bar + "] 100%\r\n");
+  const auto frames = [&](const std::string& label) {
+    return "\r" + label + " [" + bar.substr(0, 10) + std::string(30, ' ') + "]  25%" +
+           "\r" + label + " [" + bar.substr(0, 20) + std::string(20, ' ') + "]  50%" +
+           "\r" + label + " [" + bar.substr(0, 30) + std::string(10, ' ') + "]  75%" +
+           "\r" + label + " [" + bar + "] 100%\r\n";
+  };
+  EXPECT_EQ(run.err, frames("filtering") + frames("writing"));
+
+  const RunResult quiet = RunPlughost(
+      {"filter", dir.File("in.png"), dir.File("out.png"), "--brightness", "0.5", "-q"}, {}, true);
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
 }
 
 }  // namespace
