@@ -202,6 +202,7 @@ std::string PlainReason(const DocumentFacts& facts) {
     return ModeName(facts.mode) + " with " + std::to_string(facts.channels) + " channel" +
            (facts.channels == 1 ? "" : "s") + ", fewer than its colours need";
   if (!facts.truncation.empty()) return facts.truncation;
+
   if (!facts.mergedStored && facts.layers <= 0) return "truncated: no image data after the layer section";
   return "";
 }
