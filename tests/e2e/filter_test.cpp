@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "plughost_runner.h"
@@ -147,6 +148,52 @@ TEST(Filter, SettingsRoundTrip) {
   EXPECT_EQ(refused.err, wrong + ": settings version 99; the filter takes 100\n");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"first.png", "in.png", "saved.bin",
                                                    "second.png", "wrong.bin"}));
+}
+
+// Settings files are taken as the setup dialog would: anything else is
+// refused with the reason before any pass, and nothing is written.
+TEST(Filter, SettingsFilesCheckedLikeTheDialog) {
+  const float nan = std::nanf("");
+  const float inf = HUGE_VALF;
+  std::vector<unsigned char> longer = Block(100, 0, 0.5f, 0.0f);
+  longer.insert(longer.end(), {0, 0});
+  std::vector<unsigned char> shorter = Block(100, 0, 0.5f, 0.0f);
+  shorter.pop_back();
+  const struct {
+    const char* name;
+    std::vector<unsigned char> bytes;
+    const char* reason;
+  } cases[] = {
+      {"18 bytes", longer, "a settings file is exactly 16 bytes; this one has more"},
+      {"15 bytes", shorter, "a settings file is exactly 16 bytes; this one has 15"},
+      {"version 101", Block(101, 0, 0.5f, 0.0f), "settings version 101; the filter takes 100"},
+      {"mode 7", Block(100, 7, 0.5f, 0.0f), "mode 7 is none the filter knows (0 derived, 1 absolute)"},
+      {"contrast 5", Block(100, 0, 5.0f, 0.0f), "contrast 5 is outside -1 to 1"},
+      {"infinite contrast", Block(100, 1, -inf, 0.0f), "contrast -inf is outside -1 to 1"},
+      {"NaN brightness", Block(100, 0, 0.0f, nan), "brightness is not a number"},
+      {"brightness just above 1", Block(100, 0, 0.0f, 1.0001f), "brightness 1.0001 is outside -1 to 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    WritePngFile(dir.File("in.png"), Rgba16({{1, 2, 3, 4}}));
+    const std::string settings = dir.Put("s.bin", c.bytes);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"filter", dir.File("in.png"), dir.File("out.png")},
+          {"curve", dir.File("out.png")}}) {
+      std::vector<std::string> all = args;
+      all.insert(all.end(), {"--settings", settings});
+      const RunResult run = RunPlughost(all, {{"PLUGHOST_INTERRUPT_AT_ROW", "0"}});
+      EXPECT_EQ(run.status, 1) << args[0];
+      EXPECT_EQ(run.err, settings + ": " + c.reason + "\n");
+    }
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.png", "s.bin"}));
+  }
+  ScratchDir dir;
+  const RunResult missing =
+      RunPlughost({"curve", dir.File("c.csv"), "--settings", dir.File("none.bin")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, dir.File("none.bin") + ": cannot open the settings file (no such file or directory)\n");
 }
 
 // SIGINT during the pass: the next abort query stops it, and neither the
