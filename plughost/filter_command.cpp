@@ -11,6 +11,7 @@
 
 #include "batch.h"
 #include "commands.h"
+#include "console.h"
 #include "exit_status.h"
 #include "filter_pass.h"
 #include "host/flt.h"
@@ -52,6 +53,7 @@ Outcome LoadInput(const Options& options, const InputFile& source, Input* input)
   ReaderSession reader;
   if (!reader.Open(ReaderModulePath(options), &error)) return Outcome{kExitFailure, error};
   BitmapInfo info;
+  Detail("reader " + ReaderModulePath(options) + ": LoadDocument(" + path + ")");
   StoragePtr document = reader.Load(path, &info, &error);
   if (document == nullptr) return ReaderRefusal(source.Shown(), path, error);
   input->gray = info.type == kImageTypeGray8;
@@ -114,6 +116,8 @@ Outcome RunFilterPass(const Options& options, const unsigned char* block, Bitmap
                                      std::to_string(SettingsVersion(block)) + ", it takes " +
                                      std::to_string(kSettingsVersion) + ")"};
 
+  Detail("filter " + ModulePath(options.modulePath, kFilterModuleName) +
+         ": LoadSettings, SetSource, ApplyFilter" + (saved != nullptr ? ", SaveSettings" : ""));
   Bitmap bitmap(StandInManager(), storage);
   int result = 0;
   long abortedAtRow = -1;

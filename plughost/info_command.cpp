@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "console.h"
 #include "document_facts.h"
 #include "exit_status.h"
 #include "input_file.h"
@@ -81,9 +82,13 @@ int DescribeOne(const Options& options, ReaderSession* reader, const std::string
   InputFile input(name);
   Outcome failure{kExitFailure, ""};
   BitmapInfo info;
-  if (!input.Open(&error)) failure.message = error;
-  else if (!reader->ReadInfo(input.Path(), &info, &error))
-    failure = ReaderRefusal(input.Shown(), input.Path(), error);
+  if (!input.Open(&error)) {
+    failure.message = error;
+  } else {
+    Detail("reader " + ReaderModulePath(options) + ": ReadImageInfo(" + input.Path() + ")");
+    if (!reader->ReadInfo(input.Path(), &info, &error))
+      failure = ReaderRefusal(input.Shown(), input.Path(), error);
+  }
   if (!failure.message.empty()) {
     if (options.json) {
       const std::string prefix = input.Shown() + ": ";

@@ -3,6 +3,7 @@
 // 8-bit PNG (gray, RGB or palette). A PNG appears only when it is complete.
 #include "batch.h"
 #include "commands.h"
+#include "console.h"
 #include "exit_status.h"
 #include "input_file.h"
 #include "png_output.h"
@@ -18,6 +19,7 @@ Outcome LoadOne(const Options& options, const std::string& name, const std::stri
   InputFile input(name);
   if (!input.Open(&error)) return Outcome{kExitFailure, error};
   BitmapInfo info;
+  Detail("reader " + ReaderModulePath(options) + ": LoadDocument(" + input.Path() + ")");
   StoragePtr storage = reader.Load(input.Path(), &info, &error);
   if (storage == nullptr) return ReaderRefusal(input.Shown(), input.Path(), error);
   if (outputName.empty()) return Outcome{};

@@ -38,7 +38,11 @@ TEST(Batch, EachFileIntoTheFolderPastFailures) {
   EXPECT_EQ(quiet.status, 1);
   EXPECT_EQ(quiet.out, "");
   EXPECT_EQ(quiet.err, bad + ": not a PSD document (no 8BPS signature) [reader: code 13]\n");
-  EXPECT_EQ(RunPlughost({"load", a, b, "--out-dir", dir.File("out")}).status, 0);
+  // On a terminal, a line a file as each begins, then its writing's bar.
+  const RunResult shown = RunPlughost({"load", a, b, "--out-dir", dir.File("out")}, {}, true);
+  EXPECT_EQ(shown.status, 0);
+  const std::string bar = "\rwriting [" + std::string(40, '#') + "] 100%\r\n";
+  EXPECT_EQ(shown.err, "[1/2] " + a + "\r\n" + bar + "[2/2] " + b + "\r\n" + bar);
 }
 
 TEST(Batch, FilterNeverWritesOverItsInput) {

@@ -87,13 +87,15 @@ TEST(Refusals, OneLineEachAndNothingWritten) {
   }
 }
 
-// --verbose adds what the session saw, the reporter's answer included.
+// --verbose adds the calls made and what the session saw, the reporter's answer included.
 TEST(Refusals, VerboseGivesTheReportersAnswer) {
   ScratchDir dir;
   const std::string in = dir.Put("in.psd", psdw::Bytes{});
-  const RunResult run = RunPlughost({"load", in, dir.File("out.png"), "--verbose"});
+  const RunResult run =
+      RunPlughost({"load", in, dir.File("out.png"), "--verbose", "--reader", PSD_MODULE_PATH});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "plughost: reader: " + in +
+  EXPECT_EQ(run.err, "plughost: reader " PSD_MODULE_PATH ": LoadDocument(" + in + ")\n" +
+                         "plughost: reader: " + in +
                          ": error reporter was told code 13 (reporter answered 0x100D)\n" + in +
                          ": empty file, not a PSD document [reader: code 13]\n");
 }
