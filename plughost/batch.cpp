@@ -5,7 +5,7 @@
 
 #include "console.h"
 #include "exit_status.h"
-#include "output_file.h"
+#include "input_file.h"
 #include "system_io.h"
 
 namespace {

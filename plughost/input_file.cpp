@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "output_file.h"
 #include "signal_cleanup.h"
 #include "system_io.h"
+
+std::string DisplayName(const std::string& path) {
+  return path == "-" ? "(standard input)" : path;
+}
 
 InputFile::InputFile(std::string name) : given(name), path(std::move(name)) {}
 

@@ -24,3 +24,6 @@ class InputFile {
   std::string path;
   int slot = -1;
 };
+
+// The display name of an input named on the command line ("-" is standard input).
+std::string DisplayName(const std::string& path);

@@ -9,10 +9,6 @@ constexpr int kMostAttempts = 100;  // temporary names tried before giving up
 
 }  // namespace
 
-std::string DisplayName(const std::string& path) {
-  return path == "-" ? "(standard input)" : path;
-}
-
 OutputFile::OutputFile(std::string path) : name(std::move(path)) {}
 
 OutputFile::~OutputFile() { Discard(); }
@@ -116,21 +112,5 @@ bool OutputFile::Commit(std::string* error) {
   tempPath.clear();
   ForgetFile(slot);
   slot = -1;
-  return true;
-}
-
-bool ReadFilePrefix(const std::string& path, void* data, size_t size, std::string* error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    *error = "cannot open " + path;
-    return false;
-  }
-  const size_t got = std::fread(data, 1, size, file);
-  std::fclose(file);
-  if (got != size) {
-    *error = path + " holds " + std::to_string(got) + " bytes, " + std::to_string(size) +
-             " needed";
-    return false;
-  }
   return true;
 }

@@ -40,9 +40,3 @@ class OutputFile {
   unsigned permissions = 0;
   int slot = -1;
 };
-
-// The display name of a path given on the command line ("-" is standard input).
-std::string DisplayName(const std::string& path);
-
-// Reads exactly `size` bytes from the start of `path`; false with a message.
-bool ReadFilePrefix(const std::string& path, void* data, size_t size, std::string* error);
