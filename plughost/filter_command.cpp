@@ -7,11 +7,13 @@
 // document) and red, green and blue are still equal everywhere, which the
 // filter keeps them; otherwise RGB. Alpha is written, as read, when the input
 // PNG had alpha; documents give none.
+#include <algorithm>
 #include <cstdio>
 
 #include "batch.h"
 #include "commands.h"
 #include "console.h"
+#include "document_facts.h"
 #include "exit_status.h"
 #include "filter_pass.h"
 #include "host/flt.h"
@@ -38,12 +40,14 @@ Outcome LoadInput(const Options& options, const InputFile& source, Input* input)
   const std::string& path = source.Path();
   uint8_t signature[8] = {0};
   FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return ReaderRefusal(source.Shown(), path, "cannot open " + path);
+  if (file == nullptr)
+    return Outcome{kExitFailure, source.Shown() + ": " + PlainReason(InspectDocument(path))};
   const size_t got = std::fread(signature, 1, sizeof signature, file);
   std::fclose(file);
   if (HasPngSignature(signature, got)) {
     Raster raster;
-    if (!ReadPng(path, &raster, &error)) return Outcome{kExitFailure, source.Shown() + ": " + error};
+    if (!ReadPng(path, &raster, &error))  // the error names the path it read
+      return Outcome{kExitFailure, source.Shown() + error.substr(std::min(error.size(), path.size()))};
     input->gray = raster.channels <= 2;
     input->alpha = raster.channels == 2 || raster.channels == 4;
     input->storage = RgbaStorageFromRaster(raster, &error);

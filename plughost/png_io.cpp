@@ -159,7 +159,8 @@ bool ReadPng(const std::string& path, Raster* raster, std::string* error) {
   const bool ok = DecodeInto(&job);
   std::fclose(file);
   if (!ok) {
-    *error = path + ": " + (job.sink.message[0] != '\0' ? job.sink.message : "not a readable PNG");
+    *error = path + ": not a readable PNG" +
+             (job.sink.message[0] != '\0' ? " (" + std::string(job.sink.message) + ")" : "");
     return false;
   }
   const size_t total = raster->samples.size();

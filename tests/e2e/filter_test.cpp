@@ -112,6 +112,30 @@ TEST(Filter, DocumentInput) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"cmyk.psd", "in.psd", "out.png"}));
 }
 
+// Inputs the filter cannot read: one line each, nothing written.
+TEST(Filter, InputsItCannotRead) {
+  const struct {
+    const char* name;
+    std::vector<unsigned char> bytes;  // empty: no file
+    const char* reason;
+  } cases[] = {
+      {"missing", {}, "no such file"},
+      {"cut PNG", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H'},
+       "not a readable PNG (Read Error)"},
+      {"neither", {'h', 'e', 'l', 'l', 'o'}, "not a PSD document (no 8BPS signature) [reader: code 13]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string in = c.bytes.empty() ? dir.File("in") : dir.Put("in", c.bytes);
+    const std::vector<std::string> before = dir.Names();
+    const RunResult run = RunPlughost({"filter", in, dir.File("out.png")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, in + ": " + c.reason + "\n");
+    EXPECT_EQ(dir.Names(), before);
+  }
+}
+
 std::vector<unsigned char> Block(uint32_t version, int32_t absolute, float contrast,
                                  float brightness) {
   std::vector<unsigned char> block(16);
