@@ -207,6 +207,15 @@ TEST(Outputs, SignalWhileWritingLeavesNoTemporaryFile) {
                                       {{"PLUGHOST_SIGNAL_WHILE_WRITING", s.name}});
     EXPECT_EQ(run.status, 128 + s.signal);
     EXPECT_EQ(StateOf(dir.File("")), before);
+
+    // Reading standard input, its copy goes too.
+    ScratchDir temporary;
+    const RunResult piped = RunPlughost(
+        {"load", "-", dir.File("out.png")},
+        {{"PLUGHOST_SIGNAL_WHILE_WRITING", s.name}, {"TMPDIR", temporary.File("")}}, false, in);
+    EXPECT_EQ(piped.status, 128 + s.signal);
+    EXPECT_EQ(StateOf(dir.File("")), before);
+    EXPECT_EQ(temporary.Names(), std::vector<std::string>{});
   }
 }
 
