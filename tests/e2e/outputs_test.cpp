@@ -151,6 +151,9 @@ TEST(Outputs, FifoIsWrittenAsAStream) {
   std::vector<unsigned char> read;
   std::thread reader([&] { read = FileBytes(fifo); });
   const RunResult run = RunPlughost({"load", in, fifo});
+  // Should plughost never have opened the FIFO, the reader still waits for a writer.
+  const int release = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  if (release >= 0) close(release);
   reader.join();
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(IsPng(read));
