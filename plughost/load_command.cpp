@@ -23,6 +23,9 @@ Outcome LoadOne(const Options& options, const std::string& name, const std::stri
   StoragePtr storage = reader.Load(input.Path(), &info, &error);
   if (storage == nullptr) return ReaderRefusal(input.Shown(), input.Path(), error);
   if (outputName.empty()) return Outcome{};
+  if (info.width == 0 || info.height == 0)
+    return Outcome{kExitFailure, input.Shown() + ": has no pixels (" + std::to_string(info.width) +
+                                     " x " + std::to_string(info.height) + "); a PNG needs one at least"};
   Raster raster;
   OutputFile output(outputName);
   if (!DocumentRaster(storage.get(), &raster, &error) ||
