@@ -2,10 +2,53 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
-// A setting of the filter: a finite number from -1 to 1.
+struct OptionSpec {
+  const char* name;
+  char shortName;      // 0: none
+  bool takesValue;
+  const char* commands;  // the commands it belongs to, space-separated; null: every command
+};
+
+const OptionSpec kOptions[] = {
+    {"--help", 'h', false, nullptr},
+    {"--version", 'V', false, nullptr},
+    {"--quiet", 'q', false, nullptr},
+    {"--verbose", 'v', false, nullptr},
+    {"--json", 0, false, "info"},
+    {"--null", 0, false, "load"},
+    {"--out-dir", 0, true, "load filter"},
+    {"--png-level", 0, true, "load filter curve"},
+    {"--contrast", 0, true, "filter curve"},
+    {"--brightness", 0, true, "filter curve"},
+    {"--mode", 0, true, "filter curve"},
+    {"--settings", 0, true, "filter curve"},
+    {"--save-settings", 0, true, "filter"},
+    {"--module", 0, true, "info load filter curve"},
+    {"--reader", 0, true, "info load filter"},
+};
+
+const char* const kCommands[] = {"describe", "info", "load", "filter", "curve"};
+
+const OptionSpec* FindOption(const std::string& arg) {
+  for (const OptionSpec& spec : kOptions) {
+    if (arg == spec.name) return &spec;
+    if (spec.shortName != 0 && arg.size() == 2 && arg[0] == '-' && arg[1] == spec.shortName)
+      return &spec;
+  }
+  return nullptr;
+}
+
+bool BelongsTo(const OptionSpec& spec, const std::string& command) {
+  if (spec.commands == nullptr) return true;
+  const std::string list = std::string(" ") + spec.commands + " ";
+  return list.find(" " + command + " ") != std::string::npos;
+}
+
+// A setting of the filter: a finite number from -1 to 1, as the setup dialog allows.
 bool ParseUnitValue(const std::string& text, float* value) {
   if (text.empty()) return false;
   char* end = nullptr;
@@ -15,59 +58,56 @@ bool ParseUnitValue(const std::string& text, float* value) {
   return true;
 }
 
-bool TakesValue(const std::string& name) {
-  return name == "--contrast" || name == "--brightness" || name == "--mode" ||
-         name == "--settings" || name == "--save-settings" || name == "--module" ||
-         name == "--reader";
-}
-
-bool AllowedFor(const std::string& command, const std::string& name) {
-  if (name == "--module") return command != "describe";
-  if (name == "--reader") return command == "info" || command == "load" || command == "filter";
-  if (name == "--json") return command == "info";
-  if (name == "--null") return command == "load";
-  return command == "filter";  // the settings options
-}
-
 bool Apply(const std::string& name, const std::string& value, Options* options,
            std::string* error) {
-  if (name == "--json") {
-    options->json = true;
-  } else if (name == "--null") {
-    options->discard = true;
-  } else if (name == "--contrast" || name == "--brightness") {
-    float parsed = 0.0f;
-    if (!ParseUnitValue(value, &parsed)) {
-      *error = name + " needs a number from -1 to 1, not '" + value + "'";
+  if (name == "--help") options->command = "help";
+  else if (name == "--version") options->command = "version";
+  else if (name == "--quiet") options->quiet = true;
+  else if (name == "--verbose") options->verbose = true;
+  else if (name == "--json") options->json = true;
+  else if (name == "--null") options->discard = true;
+  else if (name == "--out-dir") options->outDir = value;
+  else if (name == "--settings") options->settingsFile = value;
+  else if (name == "--save-settings") options->saveSettingsFile = value;
+  else if (name == "--module") options->modulePath = value;
+  else if (name == "--reader") options->readerPath = value;
+  else if (name == "--png-level") {
+    if (value.size() != 1 || value[0] < '0' || value[0] > '9') {
+      *error = "--png-level is a whole number from 0 to 9, not '" + value + "'";
       return false;
     }
-    (name == "--contrast" ? options->contrast : options->brightness) = parsed;
+    options->pngLevel = value[0] - '0';
   } else if (name == "--mode") {
     if (value != "absolute" && value != "derived") {
       *error = "--mode is absolute or derived, not '" + value + "'";
       return false;
     }
     options->absolute = value == "absolute";
-  } else if (name == "--settings") {
-    options->settingsFile = value;
-  } else if (name == "--save-settings") {
-    options->saveSettingsFile = value;
-  } else if (name == "--module") {
-    options->modulePath = value;
-  } else {
-    options->readerPath = value;
+  } else {  // --contrast, --brightness
+    float parsed = 0.0f;
+    if (!ParseUnitValue(value, &parsed)) {
+      *error = name + " needs a number from -1 to 1, not '" + value + "'";
+      return false;
+    }
+    (name == "--contrast" ? options->contrast : options->brightness) = parsed;
   }
   return true;
 }
 
+std::string Operands(size_t count) {
+  return std::to_string(count) + " operand" + (count == 1 ? "" : "s");
+}
+
 bool CheckOperands(const Options& options, std::string* error) {
   const std::string& command = options.command;
-  size_t wanted = 1;
-  if (command == "load") wanted = options.discard ? 1 : 2;
-  if (command == "filter") wanted = 2;
-  if (options.positional.size() != wanted) {
-    *error = command + " takes " + std::to_string(wanted) + " operand" +
-             (wanted == 1 ? "" : "s") + ", got " + std::to_string(options.positional.size());
+  const size_t given = options.positional.size();
+  const bool many = command == "info" || !options.outDir.empty() ||
+                    (command == "load" && options.discard);
+  const size_t wanted = (command == "load" || command == "filter") && !many ? 2 : 1;
+  if (many ? given < 1 : given != wanted) {
+    *error = command + " takes " + (many ? "at least 1 operand" : Operands(wanted)) + ", got " +
+             std::to_string(given);
+    if (!many && given > wanted) *error += "; --out-dir DIR converts many files into a folder";
     return false;
   }
   const bool settingsGiven = options.contrast || options.brightness || options.absolute;
@@ -75,88 +115,127 @@ bool CheckOperands(const Options& options, std::string* error) {
     *error = "--settings replaces --contrast, --brightness and --mode; give one or the other";
     return false;
   }
+  if (!options.outDir.empty() && (options.discard || !options.saveSettingsFile.empty())) {
+    *error = std::string("--out-dir does not go with ") +
+             (options.discard ? "--null" : "--save-settings");
+    return false;
+  }
   return true;
+}
+
+bool KnownCommand(const std::string& word) {
+  for (const char* command : kCommands)
+    if (word == command) return true;
+  return false;
 }
 
 }  // namespace
 
 bool ParseArgs(int argc, char** argv, Options* options, std::string* error) {
-  if (argc < 2) {
+  std::vector<std::string> words(argv + 1, argv + argc);
+  // --help and --version win wherever they stand; "help" as a command too.
+  for (const std::string& word : words) {
+    const OptionSpec* spec = FindOption(word);
+    if (spec != nullptr && (std::strcmp(spec->name, "--help") == 0 || std::strcmp(spec->name, "--version") == 0)) {
+      options->command = spec->name + 2;
+      return true;
+    }
+  }
+  size_t next = 0;
+  // Options that belong to every command may stand before it.
+  for (; next < words.size(); ++next) {
+    const OptionSpec* spec = FindOption(words[next]);
+    if (spec == nullptr || spec->commands != nullptr) break;
+    Apply(spec->name, "", options, error);
+  }
+  if (next == words.size()) {
     *error = "no command given";
     return false;
   }
-  options->command = argv[1];
-  if (options->command == "--help" || options->command == "-h" || options->command == "help") {
-    options->command = "help";
-    return true;
-  }
-  if (options->command != "describe" && options->command != "info" &&
-      options->command != "load" && options->command != "filter") {
+  options->command = words[next++];
+  if (options->command == "help") return true;
+  if (!KnownCommand(options->command)) {
     *error = "unknown command '" + options->command + "'";
     return false;
   }
-  for (int i = 2; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      options->command = "help";
-      return true;
-    }
-    if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+  for (; next < words.size(); ++next) {
+    std::string arg = words[next];
+    if (arg.size() < 2 || arg[0] != '-') {  // "-" is standard input or output
       options->positional.push_back(arg);
       continue;
     }
     std::string value;
     const size_t equals = arg.find('=');
-    if (equals != std::string::npos) {
+    const bool inlineValue = arg.compare(0, 2, "--") == 0 && equals != std::string::npos;
+    if (inlineValue) {
       value = arg.substr(equals + 1);
       arg.resize(equals);
     }
-    const bool known = TakesValue(arg) || arg == "--json" || arg == "--null";
-    if (!known || !AllowedFor(options->command, arg)) {
+    const OptionSpec* spec = FindOption(arg);
+    if (spec == nullptr || !BelongsTo(*spec, options->command)) {
       *error = "unknown option '" + arg + "' for " + options->command;
       return false;
     }
-    if (TakesValue(arg) && equals == std::string::npos) {
-      if (i + 1 >= argc) {
+    if (spec->takesValue && !inlineValue) {
+      if (next + 1 >= words.size()) {
         *error = arg + " needs a value";
         return false;
       }
-      value = argv[++i];
+      value = words[++next];
     }
-    if (!Apply(arg, value, options, error)) return false;
+    if (!Apply(spec->name, value, options, error)) return false;
   }
   return CheckOperands(*options, error);
 }
+
+const char* VersionText() { return "plughost 1.1\n"; }
 
 const char* UsageText() {
   return "usage:\n"
          "  plughost describe MODULE\n"
          "      load a plug-in module as the host does and print every answer of its\n"
          "      exports, its class descriptor and its object, in the host's order\n"
-         "  plughost info FILE.psd [--json] [--reader PATH]\n"
-         "      print the document's width, height and host image type\n"
-         "      (--json: {\"width\":W,\"height\":H,\"type\":T} on one line)\n"
-         "  plughost load FILE.psd OUT.png [--reader PATH]\n"
-         "  plughost load FILE.psd --null [--reader PATH]\n"
-         "      load the document through the reader and write it as an 8-bit PNG:\n"
-         "      gray, RGB or palette as the document is (--null: load and discard)\n"
-         "  plughost filter IN OUT.png [--contrast C] [--brightness B]\n"
-         "                 [--mode absolute|derived] [--settings FILE]\n"
-         "                 [--save-settings FILE] [--module PATH] [--reader PATH]\n"
+         "  plughost info FILE.psd... [--json] [--reader PATH]\n"
+         "      what each document is: colour mode, bits per channel, channels, size,\n"
+         "      layers, merged image, compression, whether the reader takes it, and\n"
+         "      the width, height and host image type the reader's ReadImageInfo\n"
+         "      answers (--json: one object a line; a failure as {\"file\":..,\"error\":..})\n"
+         "  plughost load FILE.psd OUT.png [--png-level N] [--reader PATH]\n"
+         "  plughost load FILE.psd... --out-dir DIR [--png-level N] [--reader PATH]\n"
+         "  plughost load FILE.psd... --null [--reader PATH]\n"
+         "      load each document through the reader and write it as an 8-bit PNG:\n"
+         "      gray, RGB or palette as the document is (--out-dir: each into DIR\n"
+         "      under its own name; --null: load and discard)\n"
+         "  plughost filter IN OUT.png [settings] [--save-settings FILE]\n"
+         "  plughost filter IN... --out-dir DIR [settings]\n"
          "      run the contrast filter over IN (a PNG, or a document loaded through\n"
          "      the reader) and write a 16-bit PNG: gray when IN was gray, else RGB,\n"
-         "      with alpha when IN had it. C and B lie from -1 to 1 (default 0),\n"
-         "      the mode defaults to derived. --settings reads a 16-byte settings\n"
-         "      block instead; --save-settings writes the block the filter answers.\n"
-         "      Ctrl-C stops the pass; then nothing is written (exit status 130).\n"
-         "  plughost --help\n"
+         "      with alpha when IN had it. --save-settings writes the 16-byte block\n"
+         "      the filter answers. Ctrl-C stops the pass; nothing is written.\n"
+         "  plughost curve [settings] OUT.csv|OUT.png\n"
+         "      run the filter over all 65,536 input levels and write its transfer\n"
+         "      curve: a CSV of input,output, or a plot for a .png\n"
+         "  plughost --help | -h,  plughost --version | -V\n"
+         "\n"
+         "settings: [--contrast C] [--brightness B] [--mode absolute|derived] or\n"
+         "  [--settings FILE]; C and B lie from -1 to 1 (default 0), the mode\n"
+         "  defaults to derived; FILE is a 16-byte settings block (version 100,\n"
+         "  mode 0 or 1, contrast and brightness from -1 to 1).\n"
+         "FILE, IN or OUT may be - for standard input or output. An output is written\n"
+         "under a temporary name and renamed when complete; a link is followed, a\n"
+         "device or FIFO is written in place, a directory is refused.\n"
+         "--png-level N: 0 (stored) to 9 (smallest); default 2, about six times\n"
+         "  faster than 6. --quiet, -q: errors only. --verbose, -v: the calls made\n"
+         "  and the error reporter's answers.\n"
          "\n"
          "Modules: PSD.bmi (the reader) and Contrast.flt (the filter) are looked for\n"
          "in the folder named by PLUGHOST_MODULE_DIR when it is set, else beside\n"
          "plughost. --reader PATH names the reader module (info and load also take\n"
-         "--module PATH for it); for filter, --module PATH names the filter module.\n"
+         "--module PATH for it); for filter and curve, --module PATH names the filter.\n"
          "PLUGHOST_INTERRUPT_AT_ROW=N makes plughost interrupt itself when the filter\n"
-         "reports row N, as Ctrl-C would (for tests).\n"
-         "On failure plughost prints what went wrong, including what the host's\n"
-         "error reporter was told, on stderr, writes no file and exits non-zero.\n";
+         "reports row N, as Ctrl-C would; PLUGHOST_SIGNAL_WHILE_WRITING=INT|TERM|HUP\n"
+         "raises that signal halfway through writing a PNG (both for tests).\n"
+         "\n"
+         "Exit status: 0 success, 1 failure, 2 usage error, 3 document not supported\n"
+         "(info, load), 130 interrupted.\n";
 }

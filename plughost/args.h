@@ -6,21 +6,27 @@
 #include <vector>
 
 struct Options {
-  std::string command;                  // describe, info, load, filter, help
+  std::string command;                  // describe, info, load, filter, curve, help, version
   std::vector<std::string> positional;  // operands after the command
   bool json = false;                    // info --json
   bool discard = false;                 // load --null
-  std::optional<float> contrast;        // filter --contrast
-  std::optional<float> brightness;      // filter --brightness
-  std::optional<bool> absolute;         // filter --mode absolute|derived
-  std::string settingsFile;             // filter --settings
+  bool quiet = false;                   // --quiet: errors only
+  bool verbose = false;                 // --verbose: the calls made and the reporter's answers
+  std::optional<float> contrast;        // filter, curve --contrast
+  std::optional<float> brightness;      // filter, curve --brightness
+  std::optional<bool> absolute;         // filter, curve --mode absolute|derived
+  std::string settingsFile;             // filter, curve --settings
   std::string saveSettingsFile;         // filter --save-settings
-  std::string modulePath;               // --module: the filter (filter) or the reader (info, load)
+  std::string outDir;                   // load, filter --out-dir: many inputs, one folder
+  std::optional<int> pngLevel;          // load, filter, curve --png-level 0-9
+  std::string modulePath;               // --module: the filter (filter, curve) or the reader (info, load)
   std::string readerPath;               // --reader: the reader module
 };
 
-// Fills `options` from argv; false with a message in `error` on a usage error.
+// Fills `options` from argv; false with a one-line message in `error` on a usage error.
 bool ParseArgs(int argc, char** argv, Options* options, std::string* error);
 
-// The usage text printed by --help and after a usage error.
+// The text printed by --help.
 const char* UsageText();
+// The text printed by --version.
+const char* VersionText();

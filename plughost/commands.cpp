@@ -3,17 +3,24 @@
 
 #include <cstdio>
 
+#include "exit_status.h"
 #include "module_paths.h"
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "plughost: %s\n", message.c_str());
-  return 1;
+  return kExitFailure;
+}
+
+int FailLine(const std::string& line, int status) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  return status;
 }
 
 std::string ReaderModulePath(const Options& options) {
-  // info and load take the reader from --reader or --module; filter's
-  // --module names the filter.
+  // info and load take the reader from --reader or --module; filter's and
+  // curve's --module names the filter.
   std::string chosen = options.readerPath;
-  if (chosen.empty() && options.command != "filter") chosen = options.modulePath;
+  if (chosen.empty() && options.command != "filter" && options.command != "curve")
+    chosen = options.modulePath;
   return ModulePath(chosen, kReaderModuleName);
 }

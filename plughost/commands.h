@@ -1,5 +1,5 @@
-// The commands of plughost. Each answers the process's exit status: 0 on
-// success; it prints its result on stdout and any failure on stderr.
+// The commands of plughost. Each answers the process's exit status
+// (exit_status.h); it prints its result on stdout and any failure on stderr.
 #pragma once
 
 #include "args.h"
@@ -8,14 +8,13 @@ int RunDescribe(const Options& options);
 int RunInfo(const Options& options);
 int RunLoad(const Options& options);
 int RunFilter(const Options& options);
+int RunCurve(const Options& options);
 
 // Prints "plughost: MESSAGE" on stderr and answers 1.
 int Fail(const std::string& message);
+// Prints LINE (which names the file it is about) on stderr and answers `status`.
+int FailLine(const std::string& line, int status = 1);
 
 // The reader module a command uses: --reader, or for info and load also
 // --module, else the default place (module_paths.h).
 std::string ReaderModulePath(const Options& options);
-
-// Writes `raster` as a PNG that appears under `path` only once complete.
-struct Raster;
-bool WritePngFile(const std::string& path, const Raster& raster, std::string* error);

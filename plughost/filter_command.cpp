@@ -7,43 +7,26 @@
 // document) and red, green and blue are still equal everywhere, which the
 // filter keeps them; otherwise RGB. Alpha is written, as read, when the input
 // PNG had alpha; documents give none.
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 
+#include "batch.h"
 #include "commands.h"
+#include "console.h"
+#include "document_facts.h"
+#include "exit_status.h"
+#include "filter_pass.h"
 #include "host/flt.h"
 #include "host/standin.h"
 #include "host_window.h"
+#include "input_file.h"
 #include "module_paths.h"
 #include "module_session.h"
-#include "output_file.h"
+#include "png_output.h"
 #include "reader_session.h"
 #include "storage_raster.h"
 
 namespace {
-
-constexpr size_t kBlockSize = 16;
-constexpr uint32_t kSettingsVersion = 100;
-constexpr int kInterruptedStatus = 130;  // as a shell reports a process ended by SIGINT
-
-void PutWord(unsigned char* at, uint32_t word) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(word >> (8 * i));
-}
-
-uint32_t FloatBits(float value) {
-  uint32_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-// The settings block from the options: version 100, mode, contrast and
-// brightness, little-endian.
-void BlockFromOptions(const Options& options, unsigned char* block) {
-  PutWord(block, kSettingsVersion);
-  PutWord(block + 4, options.absolute.value_or(false) ? 1 : 0);
-  PutWord(block + 8, FloatBits(options.contrast.value_or(0.0f)));
-  PutWord(block + 12, FloatBits(options.brightness.value_or(0.0f)));
-}
 
 // The input in a 16-bit RGBA storage, and whether it was gray and had alpha.
 struct Input {
@@ -52,69 +35,99 @@ struct Input {
   bool alpha = false;
 };
 
-bool LoadInput(const Options& options, Input* input, std::string* error) {
-  const std::string& path = options.positional[0];
+Outcome LoadInput(const Options& options, const InputFile& source, Input* input) {
+  std::string error;
+  const std::string& path = source.Path();
   uint8_t signature[8] = {0};
   FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    *error = "cannot open " + path;
-    return false;
-  }
+  if (file == nullptr)
+    return Outcome{kExitFailure, source.Shown() + ": " + PlainReason(InspectDocument(path))};
   const size_t got = std::fread(signature, 1, sizeof signature, file);
   std::fclose(file);
   if (HasPngSignature(signature, got)) {
     Raster raster;
-    if (!ReadPng(path, &raster, error)) return false;
+    if (!ReadPng(path, &raster, &error))  // the error names the path it read
+      return Outcome{kExitFailure, source.Shown() + error.substr(std::min(error.size(), path.size()))};
     input->gray = raster.channels <= 2;
     input->alpha = raster.channels == 2 || raster.channels == 4;
-    input->storage = RgbaStorageFromRaster(raster, error);
-    return input->storage != nullptr;
+    input->storage = RgbaStorageFromRaster(raster, &error);
+    return Outcome{input->storage != nullptr ? kExitSuccess : kExitFailure, error};
   }
   // Anything else is handed to the reader module as a document.
   ReaderSession reader;
-  if (!reader.Open(ReaderModulePath(options), error)) return false;
+  if (!reader.Open(ReaderModulePath(options), &error)) return Outcome{kExitFailure, error};
   BitmapInfo info;
-  StoragePtr document = reader.Load(path, &info, error);
-  if (document == nullptr) return false;
+  Detail("reader " + ReaderModulePath(options) + ": LoadDocument(" + path + ")");
+  StoragePtr document = reader.Load(path, &info, &error);
+  if (document == nullptr) return ReaderRefusal(source.Shown(), path, error);
   input->gray = info.type == kImageTypeGray8;
-  input->storage = RgbaStorageFromStorage(document.get(), error);
-  return input->storage != nullptr;
+  input->storage = RgbaStorageFromStorage(document.get(), &error);
+  return Outcome{input->storage != nullptr ? kExitSuccess : kExitFailure, error};
+}
+
+// The filtered storage as a 16-bit PNG, and the filter's settings block when
+// asked for; both files appear together, and only when both are complete.
+Outcome WriteOutputs(const Options& options, const Input& input, const std::string& outputName,
+                     const unsigned char* saved) {
+  std::string error;
+  const bool gray = input.gray && StorageIsGray(input.storage.get());
+  const int channels = (gray ? 1 : 3) + (input.alpha ? 1 : 0);
+  Raster raster;
+  if (!RasterFromRgbaStorage(input.storage.get(), channels, &raster, &error))
+    return Outcome{kExitFailure, error};
+  OutputFile png(outputName);
+  if (!WritePngOutput(&png, raster, options, &error)) return Outcome{kExitFailure, error};
+  if (!options.saveSettingsFile.empty()) {
+    OutputFile settings(options.saveSettingsFile);
+    if (!settings.Write(saved, kSettingsBlockSize, &error) || !png.Commit(&error) ||
+        !settings.Commit(&error))
+      return Outcome{kExitFailure, error};
+    return Outcome{};
+  }
+  if (!png.Commit(&error)) return Outcome{kExitFailure, error};
+  return Outcome{};
+}
+
+Outcome FilterOne(const Options& options, const unsigned char* block, const std::string& name,
+                  const std::string& outputName) {
+  std::string error;
+  InputFile source(name);
+  if (!source.Open(&error)) return Outcome{kExitFailure, error};
+  Input input;
+  Outcome outcome = LoadInput(options, source, &input);
+  if (outcome.status != kExitSuccess) return outcome;
+  unsigned char saved[kSettingsBlockSize];
+  outcome = RunFilterPass(options, block, input.storage.get(),
+                          options.saveSettingsFile.empty() ? nullptr : saved);
+  if (outcome.status != kExitSuccess) return outcome;
+  return WriteOutputs(options, input, outputName, saved);
 }
 
 }  // namespace
 
-int RunFilter(const Options& options) {
+Outcome RunFilterPass(const Options& options, const unsigned char* block, BitmapStorage* storage,
+                      unsigned char* saved) {
   std::string error;
-  unsigned char block[kBlockSize];
-  if (!options.settingsFile.empty()) {
-    if (!ReadFilePrefix(options.settingsFile, block, sizeof block, &error)) return Fail(error);
-  } else {
-    BlockFromOptions(options, block);
-  }
-
   ModuleSession module;
   if (!module.OpenKind(ModulePath(options.modulePath, kFilterModuleName), kSuperClassImageFilter,
                        &error))
-    return Fail(error);
+    return Outcome{kExitFailure, error};
   PluginObject<ImageFilter> filter;
   filter.Reset(static_cast<ImageFilter*>(module.CreateObject(&error)));
-  if (filter.Get() == nullptr) return Fail(error);
-  if (filter->LoadSettings(block) != 1) {
-    uint32_t version = 0;
-    for (int i = 3; i >= 0; --i) version = version << 8 | block[i];
-    return Fail("the filter refused the settings block (version word " + std::to_string(version) +
-                ", it takes " + std::to_string(kSettingsVersion) + ")");
-  }
+  if (filter.Get() == nullptr) return Outcome{kExitFailure, error};
+  if (filter->LoadSettings(const_cast<unsigned char*>(block)) != 1)
+    return Outcome{kExitFailure, "the filter refused the settings block (version word " +
+                                     std::to_string(SettingsVersion(block)) + ", it takes " +
+                                     std::to_string(kSettingsVersion) + ")"};
 
-  Input input;
-  if (!LoadInput(options, &input, &error)) return Fail(error);
-
-  Bitmap bitmap(StandInManager(), input.storage.get());
+  Detail("filter " + ModulePath(options.modulePath, kFilterModuleName) +
+         ": LoadSettings, SetSource, ApplyFilter" + (saved != nullptr ? ", SaveSettings" : ""));
+  Bitmap bitmap(StandInManager(), storage);
   int result = 0;
   long abortedAtRow = -1;
   {
     FilterHostWindow window;
-    if (!window.Create()) return Fail("cannot create the host window");
+    if (!window.Create()) return Outcome{kExitFailure, "cannot create the host window"};
     filter->SetSource(&bitmap);
     result = filter->ApplyFilter(window.Handle());
     filter->SetSource(nullptr);
@@ -122,33 +135,23 @@ int RunFilter(const Options& options) {
   }
   if (FilterHostWindow::Interrupted()) {
     if (abortedAtRow >= 0 && result == 0)
-      std::fprintf(stderr, "plughost: interrupted; the filter stopped at row %ld; nothing written\n",
-                   abortedAtRow);
-    else
-      std::fprintf(stderr, "plughost: interrupted; nothing written\n");
-    return kInterruptedStatus;
+      return Outcome{kExitInterrupted, "plughost: interrupted; the filter stopped at row " +
+                                           std::to_string(abortedAtRow) + "; nothing written"};
+    return Outcome{kExitInterrupted, "plughost: interrupted; nothing written"};
   }
-  if (result != 1) return Fail("the filter answered " + std::to_string(result) + "; nothing written");
+  if (result != 1)
+    return Outcome{kExitFailure, "the filter answered " + std::to_string(result) + "; nothing written"};
+  if (saved != nullptr && (filter->SettingsSize() != static_cast<int>(kSettingsBlockSize) ||
+                           filter->SaveSettings(saved) != 1))
+    return Outcome{kExitFailure, "the filter gave no settings block"};
+  return Outcome{};
+}
 
-  const bool gray = input.gray && StorageIsGray(input.storage.get());
-  const int channels = (gray ? 1 : 3) + (input.alpha ? 1 : 0);
-  Raster raster;
-  if (!RasterFromRgbaStorage(input.storage.get(), channels, &raster, &error)) return Fail(error);
-
-  // Both files appear together, and only when both are complete.
-  OutputFile png(options.positional[1]);
-  if (!WritePng(png.TempPath(), raster, &error)) return Fail(error);
-  if (!options.saveSettingsFile.empty()) {
-    const int size = filter->SettingsSize();
-    unsigned char saved[kBlockSize];
-    if (size != static_cast<int>(kBlockSize) || filter->SaveSettings(saved) != 1)
-      return Fail("the filter gave no settings block");
-    OutputFile settings(options.saveSettingsFile);
-    if (!settings.Write(saved, sizeof saved, &error) ||
-        !png.Commit(&error) || !settings.Commit(&error))
-      return Fail(error);
-    return 0;
-  }
-  if (!png.Commit(&error)) return Fail(error);
-  return 0;
+int RunFilter(const Options& options) {
+  std::string error;
+  unsigned char block[kSettingsBlockSize];
+  if (!SettingsBlock(options, block, &error)) return FailLine(error);
+  return ConvertAll(options, [&](const std::string& input, const std::string& output) {
+    return FilterOne(options, block, input, output);
+  });
 }

@@ -3,18 +3,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <memory>
 
+#include "console.h"
 #include "host/flt.h"
 #include "platform/headless.h"
-
-#ifdef _WIN32
-#include <io.h>
-#define STDERR_IS_TERMINAL() (_isatty(_fileno(stderr)) != 0)
-#else
-#include <unistd.h>
-#define STDERR_IS_TERMINAL() (isatty(fileno(stderr)) != 0)
-#endif
 
 namespace {
 
@@ -24,9 +17,7 @@ void OnInterrupt(int) { interrupted = 1; }
 
 // One host window at a time: its procedure has no other way to its state.
 struct WindowState {
-  bool drawBar = false;
-  bool barDrawn = false;
-  int lastPercent = -1;
+  std::unique_ptr<ProgressBar> bar;
   long interruptAtRow = -1;
   long lastRow = -1;  // of the last progress message
   long abortedAtRow = -1;
@@ -34,27 +25,12 @@ struct WindowState {
 };
 WindowState state;
 
-void DrawProgress(WPARAM row, LPARAM lastRow) {
-  const long long total = static_cast<long long>(lastRow) + 1;
-  if (total <= 0) return;
-  const long long done = static_cast<long long>(row) + 1;
-  const int percent = static_cast<int>(done * 100 / total);
-  if (percent == state.lastPercent) return;
-  state.lastPercent = percent;
-  constexpr int kWidth = 40;
-  const int filled = percent * kWidth / 100;
-  std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(static_cast<size_t>(filled), '#').c_str(),
-               std::string(static_cast<size_t>(kWidth - filled), ' ').c_str(), percent);
-  std::fflush(stderr);
-  state.barDrawn = true;
-}
-
 LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kProgressMessage) {
     state.lastRow = static_cast<long>(wParam);
     if (state.interruptAtRow >= 0 && static_cast<long>(wParam) == state.interruptAtRow)
       std::raise(SIGINT);
-    if (state.drawBar) DrawProgress(wParam, lParam);
+    if (state.bar) state.bar->Update(static_cast<long long>(wParam) + 1, static_cast<long long>(lParam) + 1);
     return 0;
   }
   if (message == kAbortQueryMessage) {
@@ -80,7 +56,6 @@ long RowFromEnvironment() {
 FilterHostWindow::FilterHostWindow() = default;
 
 FilterHostWindow::~FilterHostWindow() {
-  if (state.barDrawn) std::fputc('\n', stderr);
   if (window != nullptr) {
     DestroyWindow(window);
     std::signal(SIGINT, state.previousHandler);
@@ -90,7 +65,7 @@ FilterHostWindow::~FilterHostWindow() {
 
 bool FilterHostWindow::Create() {
   state = WindowState();
-  state.drawBar = STDERR_IS_TERMINAL();
+  state.bar.reset(new ProgressBar("filtering"));
   state.interruptAtRow = RowFromEnvironment();
   window = CreateHostWindow(HostWindowProc);
   if (window == nullptr) return false;

@@ -1,8 +1,14 @@
-// plughost info FILE.psd [--json]: the document's size and type as the
-// reader's ReadImageInfo describes them.
+// plughost info FILE.psd... [--json]: what each document is, as plughost
+// reads it from the header and the section lengths, with the size and type
+// the reader's ReadImageInfo answers.
 #include <cstdio>
 
 #include "commands.h"
+#include "console.h"
+#include "document_facts.h"
+#include "exit_status.h"
+#include "input_file.h"
+#include "reader_report.h"
 #include "reader_session.h"
 
 namespace {
@@ -17,19 +23,99 @@ const char* TypeName(int type) {
   }
 }
 
+std::string Json(const std::string& text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      quoted += escaped;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+std::string Layers(const DocumentFacts& facts) {
+  return facts.layers < 0 ? "unknown" : std::to_string(facts.layers);
+}
+
+std::string Compression(const DocumentFacts& facts) {
+  return facts.mergedStored ? CompressionName(facts.compression) : "none";
+}
+
+void PrintText(const std::string& shown, const DocumentFacts& facts, const BitmapInfo& info,
+               const std::string& refusal) {
+  std::printf("file: %s\ncolour mode: %s\nbits per channel: %u\nchannels: %u\n"
+              "size: %d x %d\nlayers: %s\nmerged image: %s\ncompression: %s\n"
+              "supported: %s\nwidth: %u\nheight: %u\ntype: %d (%s)\n",
+              shown.c_str(), ModeName(facts.mode).c_str(), facts.depth, facts.channels,
+              facts.columns, facts.rows, Layers(facts).c_str(),
+              facts.mergedStored ? "stored" : "not stored", Compression(facts).c_str(),
+              refusal.empty() ? "yes" : ("no, " + refusal).c_str(), info.width, info.height,
+              info.type, TypeName(info.type));
+}
+
+void PrintJson(const std::string& shown, const DocumentFacts& facts, const BitmapInfo& info,
+               const std::string& refusal) {
+  std::printf("{\"file\":%s,\"mode\":%s,\"bits\":%u,\"channels\":%u,\"columns\":%d,\"rows\":%d,"
+              "\"layers\":%s,\"merged\":%s,\"compression\":%s,\"supported\":%s,%s"
+              "\"width\":%u,\"height\":%u,\"type\":%d}\n",
+              Json(shown).c_str(), Json(ModeName(facts.mode)).c_str(), facts.depth,
+              facts.channels, facts.columns, facts.rows,
+              facts.layers < 0 ? "null" : std::to_string(facts.layers).c_str(),
+              facts.mergedStored ? "true" : "false",
+              facts.mergedStored ? Json(Compression(facts)).c_str() : "null",
+              refusal.empty() ? "true" : "false",
+              refusal.empty() ? "" : ("\"reason\":" + Json(refusal) + ",").c_str(), info.width,
+              info.height, info.type);
+}
+
+// Describes one document; answers its exit status.
+int DescribeOne(const Options& options, ReaderSession* reader, const std::string& name) {
+  std::string error;
+  InputFile input(name);
+  Outcome failure{kExitFailure, ""};
+  BitmapInfo info;
+  if (!input.Open(&error)) {
+    failure.message = error;
+  } else {
+    Detail("reader " + ReaderModulePath(options) + ": ReadImageInfo(" + input.Path() + ")");
+    if (!reader->ReadInfo(input.Path(), &info, &error))
+      failure = ReaderRefusal(input.Shown(), input.Path(), error);
+  }
+  if (!failure.message.empty()) {
+    if (options.json) {
+      const std::string prefix = input.Shown() + ": ";
+      const bool named = failure.message.compare(0, prefix.size(), prefix) == 0;
+      std::printf("{\"file\":%s,\"error\":%s}\n", Json(input.Shown()).c_str(),
+                  Json(named ? failure.message.substr(prefix.size()) : failure.message).c_str());
+    }
+    std::fprintf(stderr, "%s\n", failure.message.c_str());
+    return failure.status;
+  }
+  const DocumentFacts facts = InspectDocument(input.Path());
+  const std::string refusal = KindNotSupported(facts) ? PlainReason(facts) : "";
+  (options.json ? PrintJson : PrintText)(input.Shown(), facts, info, refusal);
+  return refusal.empty() ? kExitSuccess : kExitNotSupported;
+}
+
 }  // namespace
 
 int RunInfo(const Options& options) {
   ReaderSession reader;
   std::string error;
   if (!reader.Open(ReaderModulePath(options), &error)) return Fail(error);
-  BitmapInfo info;
-  if (!reader.ReadInfo(options.positional[0], &info, &error)) return Fail(error);
-  if (options.json) {
-    std::printf("{\"width\":%u,\"height\":%u,\"type\":%d}\n", info.width, info.height, info.type);
-  } else {
-    std::printf("width: %u\nheight: %u\ntype: %d (%s)\n", info.width, info.height, info.type,
-                TypeName(info.type));
+  int status = kExitSuccess;
+  for (size_t i = 0; i < options.positional.size(); ++i) {
+    if (i > 0 && !options.json) std::printf("\n");
+    const int one = DescribeOne(options, &reader, options.positional[i]);
+    if (status == kExitSuccess || one == kExitFailure) status = one;
   }
-  return 0;
+  return status;
 }

@@ -1,28 +1,43 @@
-// plughost load FILE.psd OUT.png|--null: loads the document through the
-// reader module and writes the storage as an 8-bit PNG (gray, RGB or
-// palette). The PNG appears only when it is complete.
+// plughost load FILE.psd OUT.png|--null, or FILE.psd... --out-dir DIR: loads
+// each document through the reader module and writes the storage as an
+// 8-bit PNG (gray, RGB or palette). A PNG appears only when it is complete.
+#include "batch.h"
 #include "commands.h"
-#include "output_file.h"
-#include "png_io.h"
+#include "console.h"
+#include "exit_status.h"
+#include "input_file.h"
+#include "png_output.h"
 #include "reader_session.h"
 #include "storage_raster.h"
 
-bool WritePngFile(const std::string& path, const Raster& raster, std::string* error) {
-  OutputFile output(path);
-  return WritePng(output.TempPath(), raster, error) && output.Commit(error);
+namespace {
+
+Outcome LoadOne(const Options& options, const std::string& name, const std::string& outputName) {
+  std::string error;
+  ReaderSession reader;
+  if (!reader.Open(ReaderModulePath(options), &error)) return Outcome{kExitFailure, error};
+  InputFile input(name);
+  if (!input.Open(&error)) return Outcome{kExitFailure, error};
+  BitmapInfo info;
+  Detail("reader " + ReaderModulePath(options) + ": LoadDocument(" + input.Path() + ")");
+  StoragePtr storage = reader.Load(input.Path(), &info, &error);
+  if (storage == nullptr) return ReaderRefusal(input.Shown(), input.Path(), error);
+  if (outputName.empty()) return Outcome{};
+  if (info.width == 0 || info.height == 0)
+    return Outcome{kExitFailure, input.Shown() + ": has no pixels (" + std::to_string(info.width) +
+                                     " x " + std::to_string(info.height) + "); a PNG needs one at least"};
+  Raster raster;
+  OutputFile output(outputName);
+  if (!DocumentRaster(storage.get(), &raster, &error) ||
+      !WritePngOutput(&output, raster, options, &error) || !output.Commit(&error))
+    return Outcome{kExitFailure, error};
+  return Outcome{};
 }
 
+}  // namespace
+
 int RunLoad(const Options& options) {
-  ReaderSession reader;
-  std::string error;
-  if (!reader.Open(ReaderModulePath(options), &error)) return Fail(error);
-  BitmapInfo info;
-  StoragePtr storage = reader.Load(options.positional[0], &info, &error);
-  if (storage == nullptr) return Fail(error);
-  if (options.discard) return 0;
-  Raster raster;
-  if (!DocumentRaster(storage.get(), &raster, &error) ||
-      !WritePngFile(options.positional[1], raster, &error))
-    return Fail(error);
-  return 0;
+  return ConvertAll(options, [&](const std::string& input, const std::string& output) {
+    return LoadOne(options, input, output);
+  });
 }

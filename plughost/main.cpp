@@ -3,20 +3,30 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "console.h"
+#include "exit_status.h"
+#include "signal_cleanup.h"
 
 int main(int argc, char** argv) {
+  RemoveFilesOnEndingSignals();
   Options options;
   std::string error;
   if (!ParseArgs(argc, argv, &options, &error)) {
-    std::fprintf(stderr, "plughost: %s\n%s", error.c_str(), UsageText());
-    return 2;
+    std::fprintf(stderr, "plughost: %s; try plughost --help\n", error.c_str());
+    return kExitUsage;
   }
+  SetConsole(options.quiet, options.verbose);
   if (options.command == "help") {
     std::fputs(UsageText(), stdout);
-    return 0;
+    return kExitSuccess;
+  }
+  if (options.command == "version") {
+    std::fputs(VersionText(), stdout);
+    return kExitSuccess;
   }
   if (options.command == "describe") return RunDescribe(options);
   if (options.command == "info") return RunInfo(options);
   if (options.command == "load") return RunLoad(options);
+  if (options.command == "curve") return RunCurve(options);
   return RunFilter(options);
 }

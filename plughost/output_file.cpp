@@ -1,60 +1,116 @@
 #include "output_file.h"
 
-#include <cstdio>
+#include "signal_cleanup.h"
+#include "system_io.h"
 
-#ifdef _WIN32
-#include <process.h>
-#define PROCESS_ID _getpid
-#else
-#include <unistd.h>
-#define PROCESS_ID getpid
-#endif
+namespace {
 
-OutputFile::OutputFile(std::string path)
-    : finalPath(std::move(path)),
-      tempPath(finalPath + ".partial-" + std::to_string(PROCESS_ID())) {}
+constexpr int kMostAttempts = 100;  // temporary names tried before giving up
 
-OutputFile::~OutputFile() {
-  if (!committed) std::remove(tempPath.c_str());
+}  // namespace
+
+OutputFile::OutputFile(std::string path) : name(std::move(path)) {}
+
+OutputFile::~OutputFile() { Discard(); }
+
+void OutputFile::Discard() {
+  if (file != nullptr && !toStandardOutput) std::fclose(file);
+  file = nullptr;
+  if (!tempPath.empty()) std::remove(tempPath.c_str());
+  tempPath.clear();
+  ForgetFile(slot);
+  slot = -1;
 }
 
-bool OutputFile::Commit(std::string* error) {
-  // rename() does not replace an existing file on Windows.
-  std::remove(finalPath.c_str());
-  if (std::rename(tempPath.c_str(), finalPath.c_str()) != 0) {
-    *error = "cannot rename " + tempPath + " to " + finalPath;
+bool OutputFile::Open(std::string* error) {
+  const std::string shown = name == "-" ? "(standard output)" : name;
+  if (name == "-") {
+    if (IsTerminal(stdout)) {
+      *error = shown + ": is a terminal; redirect it to a file or a program";
+      return false;
+    }
+    MakeBinary(stdout);
+    toStandardOutput = true;
+    file = stdout;
+    return true;
+  }
+  const PathInfo info = InspectPath(name);
+  target = info.resolved;
+  switch (info.kind) {
+    case PathKind::kDirectory:
+      *error = name + ": is a directory; name a file to write (--out-dir DIR writes into a folder)";
+      return false;
+    case PathKind::kOther:
+      *error = name + ": cannot be looked at (" + info.error + ")";
+      return false;
+    case PathKind::kStream:
+      file = std::fopen(target.c_str(), "wb");
+      if (file == nullptr) *error = name + ": cannot be opened for writing (" + LastSystemError() + ")";
+      return file != nullptr;
+    case PathKind::kRegular:
+      replacing = true;
+      permissions = info.permissions;
+      break;
+    case PathKind::kMissing:
+      break;
+  }
+  std::string reason;
+  for (int attempt = 0; attempt < kMostAttempts && file == nullptr; ++attempt) {
+    tempPath = target + ".partial-" + std::to_string(ProcessId()) +
+               (attempt == 0 ? "" : "-" + std::to_string(attempt));
+    slot = RegisterFile(tempPath);
+    if (slot < 0) {
+      reason = "too many files at once";
+      break;
+    }
+    file = CreateNewFile(tempPath, &reason);
+    if (file != nullptr) break;
+    ForgetFile(slot);
+    slot = -1;
+    if (reason != "file exists") break;
+  }
+  if (file == nullptr) {
+    tempPath.clear();
+    const PathInfo folder = InspectPath(FolderOf(target));
+    if (folder.kind == PathKind::kMissing) reason = "no such folder";
+    *error = name + ": cannot create a file in " + FolderOf(target) + " (" + reason + ")";
     return false;
   }
-  committed = true;
   return true;
 }
 
 bool OutputFile::Write(const void* data, size_t size, std::string* error) {
-  FILE* file = std::fopen(tempPath.c_str(), "wb");
-  if (file == nullptr) {
-    *error = "cannot create " + finalPath;
-    return false;
-  }
-  const bool written = std::fwrite(data, 1, size, file) == size;
-  if (std::fclose(file) != 0 || !written) {
-    *error = "cannot write " + finalPath;
-    return false;
-  }
-  return true;
+  if (file == nullptr && !Open(error)) return false;
+  if (std::fwrite(data, 1, size, file) == size) return true;
+  *error = name + ": cannot write (" + LastSystemError() + ")";
+  return false;
 }
 
-bool ReadFilePrefix(const std::string& path, void* data, size_t size, std::string* error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    *error = "cannot open " + path;
+bool OutputFile::Commit(std::string* error) {
+  const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
+  const std::string reason = flushed ? "" : LastSystemError();
+  bool closed = true;
+  if (!toStandardOutput) closed = std::fclose(file) == 0;
+  file = nullptr;
+  if (!flushed || !closed) {
+    *error = name + ": cannot write (" + (flushed ? LastSystemError() : reason) + ")";
+    Discard();
     return false;
   }
-  const size_t got = std::fread(data, 1, size, file);
-  std::fclose(file);
-  if (got != size) {
-    *error = path + " holds " + std::to_string(got) + " bytes, " + std::to_string(size) +
-             " needed";
+  if (tempPath.empty()) return true;  // a stream: written in place
+  std::string why;
+  if (replacing && !SetPermissions(tempPath, permissions)) {
+    *error = name + ": cannot keep the permissions of the file it replaces (" + LastSystemError() + ")";
+    Discard();
     return false;
   }
+  if (!ReplaceFile(tempPath, target, &why)) {
+    *error = name + ": cannot put the finished file in place (" + why + ")";
+    Discard();
+    return false;
+  }
+  tempPath.clear();
+  ForgetFile(slot);
+  slot = -1;
   return true;
 }

@@ -1,27 +1,42 @@
-// A file that appears under its name only once it is complete: written to a
-// temporary name beside it, renamed on Commit, removed otherwise.
+// Where an output goes, so that it never harms what is there. A file is
+// written under a temporary name in its target's folder and renamed into
+// place only when complete, keeping the permission bits of the file it
+// replaces; a symbolic link is followed and its target replaced; a device,
+// FIFO or "-" (standard output) is written in place, as a stream; an
+// existing directory is refused. The temporary file is removed on every
+// other way out, a signal included.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class OutputFile {
  public:
-  explicit OutputFile(std::string finalPath);
-  ~OutputFile();  // removes the temporary file unless committed
+  explicit OutputFile(std::string path);
+  ~OutputFile();  // closes, and removes the temporary file unless committed
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  const std::string& TempPath() const { return tempPath; }
-  // Writes `size` bytes as the whole temporary file; false with a message.
+  // Looks at the target and opens what the bytes go to; false with the
+  // reason, as a line naming the file.
+  bool Open(std::string* error);
+  FILE* Stream() const { return file; }
+  const std::string& Name() const { return name; }
+
+  // Open, then `size` bytes as the whole content.
   bool Write(const void* data, size_t size, std::string* error);
-  // Moves the temporary file to the final name; false with a message.
+  // Completes the output: the temporary file takes the target's place.
   bool Commit(std::string* error);
 
  private:
-  std::string finalPath;
-  std::string tempPath;
-  bool committed = false;
-};
+  void Discard();
 
-// Reads exactly `size` bytes from the start of `path`; false with a message.
-bool ReadFilePrefix(const std::string& path, void* data, size_t size, std::string* error);
+  std::string name;      // as given
+  std::string target;    // with links followed
+  std::string tempPath;  // empty for a stream
+  FILE* file = nullptr;
+  bool toStandardOutput = false;
+  bool replacing = false;  // an existing file is replaced
+  unsigned permissions = 0;
+  int slot = -1;
+};

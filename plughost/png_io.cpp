@@ -28,6 +28,7 @@ struct PngJob {
   FILE* file;
   Raster* raster;
   const Raster* source;
+  const PngWriteOptions* options;
   std::vector<uint8_t>* bytes;
   std::vector<png_bytep>* rows;
   PngErrorSink sink;
@@ -102,6 +103,10 @@ bool EncodeFrom(PngJob* job) {
   else if (raster.channels == 2) colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
   else if (raster.channels == 3) colorType = PNG_COLOR_TYPE_RGB;
   else if (raster.channels == 4) colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+  const int level = job->options->level;
+  png_set_compression_level(png, level);
+  if (level == 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  else if (level <= 3) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   png_set_IHDR(png, info, static_cast<png_uint_32>(raster.width),
                static_cast<png_uint_32>(raster.height), raster.bitDepth, colorType,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -129,6 +134,7 @@ bool EncodeFrom(PngJob* job) {
       }
     }
     png_write_row(png, bytes.data());
+    if (job->options->onRow) job->options->onRow(y + 1, raster.height);
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -149,11 +155,12 @@ bool ReadPng(const std::string& path, Raster* raster, std::string* error) {
   }
   std::vector<uint8_t> bytes;
   std::vector<png_bytep> rows;
-  PngJob job{file, raster, nullptr, &bytes, &rows, {{0}}};
+  PngJob job{file, raster, nullptr, nullptr, &bytes, &rows, {{0}}};
   const bool ok = DecodeInto(&job);
   std::fclose(file);
   if (!ok) {
-    *error = path + ": " + (job.sink.message[0] != '\0' ? job.sink.message : "not a readable PNG");
+    *error = path + ": not a readable PNG" +
+             (job.sink.message[0] != '\0' ? " (" + std::string(job.sink.message) + ")" : "");
     return false;
   }
   const size_t total = raster->samples.size();
@@ -165,24 +172,18 @@ bool ReadPng(const std::string& path, Raster* raster, std::string* error) {
   return true;
 }
 
-bool WritePng(const std::string& path, const Raster& raster, std::string* error) {
+bool WritePng(FILE* file, const std::string& name, const Raster& raster,
+              const PngWriteOptions& options, std::string* error) {
   if (raster.width <= 0 || raster.height <= 0) {
     *error = "cannot write an empty image (" + std::to_string(raster.width) + "x" +
              std::to_string(raster.height) + ") as PNG";
     return false;
   }
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    *error = "cannot create " + path;
-    return false;
-  }
   std::vector<uint8_t> bytes(static_cast<size_t>(raster.width) * raster.channels *
                              (raster.bitDepth == 16 ? 2 : 1));
-  PngJob job{file, nullptr, &raster, &bytes, nullptr, {{0}}};
-  const bool encoded = EncodeFrom(&job);
-  const bool closed = std::fclose(file) == 0;
-  if (!encoded || !closed) {
-    *error = path + ": " + (job.sink.message[0] != '\0' ? job.sink.message : "write failed");
+  PngJob job{file, nullptr, &raster, &options, &bytes, nullptr, {{0}}};
+  if (!EncodeFrom(&job)) {
+    *error = name + ": " + (job.sink.message[0] != '\0' ? job.sink.message : "write failed");
     return false;
   }
   return true;

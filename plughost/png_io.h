@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,8 +31,22 @@ struct Raster {
 // transparency chunks become an alpha channel. False with a message.
 bool ReadPng(const std::string& path, Raster* raster, std::string* error);
 
-// Writes the raster as gray, gray+alpha, RGB, RGBA or palette PNG of its bit
-// depth. False with a message.
+// How a PNG is written. Levels 1 to 3 use zlib's faster levels with the Up
+// row filter only, which for photographic 16-bit pictures is about six times
+// faster than level 6 with libpng's adaptive filter choice and under a tenth
+// larger; 4 to 9 keep the adaptive choice; 0 stores the rows unfiltered.
+constexpr int kFastPngLevel = 2;
+struct PngWriteOptions {
+  int level = kFastPngLevel;
+  std::function<void(int rowsDone, int rows)> onRow;  // after each row, when set
+};
+
+// Writes the raster to `file` as gray, gray+alpha, RGB, RGBA or palette PNG
+// of its bit depth; `name` is the file as messages show it. False with a message.
+bool WritePng(FILE* file, const std::string& name, const Raster& raster,
+              const PngWriteOptions& options, std::string* error);
+
+// The same into a new file at `path` with the default options.
 bool WritePng(const std::string& path, const Raster& raster, std::string* error);
 
 // True when the file starts with the PNG signature.

@@ -2,8 +2,8 @@
 // (the Windows programs). Reading takes every colour type, bit depth and the
 // interlaced layout, and gives the raster the libpng build gives: palettes
 // expanded to RGB, gray below 8 bits widened to 8, a tRNS chunk turned into
-// an alpha channel. Writing compresses at the default level with a filter
-// chosen per row, as libpng does. Same interface as the libpng build.
+// an alpha channel. Writing takes the same levels and row filters as the
+// libpng build. Same interface as the libpng build.
 #include <zlib.h>
 
 #include <cstdio>
@@ -278,19 +278,17 @@ bool ReadWhole(const std::string& path, std::vector<uint8_t>* bytes) {
 
 // ---- writing -------------------------------------------------------------
 
-// The row with each of the five filters applied; the one whose bytes, read
-// as signed, sum to the least is kept (the heuristic libpng uses).
+// The filter a row is written with: the one given, or (`adaptive`) the one
+// whose bytes, read as signed, sum to the least, the heuristic libpng uses.
+// Appends the filter byte and the filtered row to `out`.
 void FilterRow(const uint8_t* line, const uint8_t* previous, size_t rowBytes, size_t pixelBytes,
-               bool adaptive, std::vector<uint8_t>* candidates, std::vector<uint8_t>* out) {
-  if (!adaptive) {
-    out->push_back(0);
-    out->insert(out->end(), line, line + rowBytes);
-    return;
-  }
+               int fixedFilter, bool adaptive, std::vector<uint8_t>* candidates,
+               std::vector<uint8_t>* out) {
   candidates->resize(5 * rowBytes);
   unsigned long best = ~0ul;
-  int bestFilter = 0;
+  int chosen = fixedFilter;
   for (int filter = 0; filter < 5; ++filter) {
+    if (!adaptive && filter != fixedFilter) continue;
     uint8_t* filtered = candidates->data() + filter * rowBytes;
     unsigned long sum = 0;
     for (size_t i = 0; i < rowBytes; ++i) {
@@ -302,25 +300,66 @@ void FilterRow(const uint8_t* line, const uint8_t* previous, size_t rowBytes, si
       filtered[i] = static_cast<uint8_t>(line[i] - predictor);
       sum += filtered[i] < 128 ? filtered[i] : 256 - filtered[i];
     }
-    if (sum < best) {
+    if (adaptive && sum < best) {
       best = sum;
-      bestFilter = filter;
+      chosen = filter;
     }
   }
-  out->push_back(static_cast<uint8_t>(bestFilter));
-  const uint8_t* chosen = candidates->data() + bestFilter * rowBytes;
-  out->insert(out->end(), chosen, chosen + rowBytes);
+  out->push_back(static_cast<uint8_t>(chosen));
+  const uint8_t* row = candidates->data() + chosen * rowBytes;
+  out->insert(out->end(), row, row + rowBytes);
 }
 
-bool Deflate(const std::vector<uint8_t>& raw, std::vector<uint8_t>* stream) {
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  stream->resize(size);
-  if (compress2(stream->data(), &size, raw.data(), static_cast<uLong>(raw.size()),
-                Z_DEFAULT_COMPRESSION) != Z_OK)
-    return false;
-  stream->resize(size);
-  return true;
-}
+// Compresses rows as they come and writes the stream as IDAT chunks of up
+// to a mebibyte; false once a write fails or zlib refuses.
+class IdatWriter {
+ public:
+  IdatWriter(FILE* file, int level) : file_(file), out_(kChunkBytes) {
+    std::memset(&z_, 0, sizeof z_);
+    ok_ = deflateInit(&z_, level) == Z_OK;
+    started_ = ok_;
+  }
+  ~IdatWriter() {
+    if (started_) deflateEnd(&z_);
+  }
+  bool Add(std::vector<uint8_t>* rows) { return Run(rows, Z_NO_FLUSH); }
+  bool Finish() {
+    std::vector<uint8_t> none;
+    return Run(&none, Z_FINISH);
+  }
+
+ private:
+  static constexpr size_t kChunkBytes = 1 << 20;
+
+  bool Run(std::vector<uint8_t>* rows, int flush) {
+    z_.next_in = rows->data();
+    z_.avail_in = static_cast<uInt>(rows->size());
+    int result = Z_OK;
+    while (ok_ && (z_.avail_in > 0 || (flush == Z_FINISH && result != Z_STREAM_END))) {
+      z_.next_out = out_.data() + used_;
+      z_.avail_out = static_cast<uInt>(kChunkBytes - used_);
+      result = deflate(&z_, flush);
+      if (result == Z_STREAM_ERROR) ok_ = false;
+      used_ = kChunkBytes - z_.avail_out;
+      if (used_ == kChunkBytes || (result == Z_STREAM_END && used_ > 0)) ok_ = ok_ && Emit();
+    }
+    rows->clear();
+    return ok_;
+  }
+  bool Emit() {
+    std::vector<uint8_t> chunk;
+    PutChunk(&chunk, "IDAT", out_.data(), used_);
+    used_ = 0;
+    return std::fwrite(chunk.data(), 1, chunk.size(), file_) == chunk.size();
+  }
+
+  FILE* file_;
+  z_stream z_;
+  std::vector<uint8_t> out_;
+  size_t used_ = 0;
+  bool ok_ = false;
+  bool started_ = false;
+};
 
 }  // namespace
 
@@ -342,7 +381,8 @@ bool ReadPng(const std::string& path, Raster* raster, std::string* error) {
   return true;
 }
 
-bool WritePng(const std::string& path, const Raster& raster, std::string* error) {
+bool WritePng(FILE* file, const std::string& name, const Raster& raster,
+              const PngWriteOptions& options, std::string* error) {
   if (raster.width <= 0 || raster.height <= 0) {
     *error = "cannot write an empty image (" + std::to_string(raster.width) + "x" +
              std::to_string(raster.height) + ") as PNG";
@@ -354,26 +394,30 @@ bool WritePng(const std::string& path, const Raster& raster, std::string* error)
   else if (raster.channels == 3) colorType = 2;
   else if (raster.channels == 4) colorType = 6;
 
-  std::vector<uint8_t> png(kSignature, kSignature + 8);
+  std::vector<uint8_t> head(kSignature, kSignature + 8);
   std::vector<uint8_t> header;
   PutU32(&header, static_cast<uint32_t>(raster.width));
   PutU32(&header, static_cast<uint32_t>(raster.height));
   header.insert(header.end(), {static_cast<uint8_t>(raster.bitDepth),
                                static_cast<uint8_t>(colorType), 0, 0, 0});
-  PutChunk(&png, "IHDR", header.data(), header.size());
-  if (!raster.palette.empty()) PutChunk(&png, "PLTE", raster.palette.data(), raster.palette.size());
+  PutChunk(&head, "IHDR", header.data(), header.size());
+  if (!raster.palette.empty()) PutChunk(&head, "PLTE", raster.palette.data(), raster.palette.size());
+  bool written = std::fwrite(head.data(), 1, head.size(), file) == head.size();
 
-  // Rows as PNG bytes (16-bit samples big-endian), each behind its filter;
-  // palette images go unfiltered, as libpng writes them.
+  // The levels choose the filters as the libpng build does: 0 none, 1 to 3
+  // Up alone, 4 to 9 a choice per row (none for palette images).
+  const int level = options.level;
+  const bool adaptive = level >= 4 && colorType != 3;
+  const int fixedFilter = level >= 1 && level <= 3 ? 2 : 0;
   const size_t sampleBytes = raster.bitDepth == 16 ? 2 : 1;
   const size_t rowSamples = static_cast<size_t>(raster.width) * raster.channels;
   const size_t rowBytes = rowSamples * sampleBytes;
   const size_t pixelBytes = raster.channels * sampleBytes;
-  std::vector<uint8_t> raw, line(rowBytes), previous(rowBytes), candidates;
-  raw.reserve((rowBytes + 1) * raster.height);
-  for (int y = 0; y < raster.height; ++y) {
+  std::vector<uint8_t> line(rowBytes), previous(rowBytes), candidates, filtered;
+  IdatWriter idat(file, level);
+  for (int y = 0; written && y < raster.height; ++y) {
     const uint16_t* row = raster.Row(y);
-    for (size_t i = 0; i < rowSamples; ++i) {
+    for (size_t i = 0; i < rowSamples; ++i) {  // PNG samples are big-endian
       if (sampleBytes == 2) {
         line[2 * i] = static_cast<uint8_t>(row[i] >> 8);
         line[2 * i + 1] = static_cast<uint8_t>(row[i] & 0xFF);
@@ -381,29 +425,18 @@ bool WritePng(const std::string& path, const Raster& raster, std::string* error)
         line[i] = static_cast<uint8_t>(row[i]);
       }
     }
-    FilterRow(line.data(), y > 0 ? previous.data() : nullptr, rowBytes, pixelBytes,
-              colorType != 3, &candidates, &raw);
+    FilterRow(line.data(), y > 0 ? previous.data() : nullptr, rowBytes, pixelBytes, fixedFilter,
+              adaptive, &candidates, &filtered);
+    written = idat.Add(&filtered);
     line.swap(previous);
+    if (options.onRow) options.onRow(y + 1, raster.height);
   }
-  std::vector<uint8_t> stream;
-  if (!Deflate(raw, &stream)) {
-    *error = "out of memory";
-    return false;
-  }
-  constexpr size_t kChunkBytes = 1 << 20;
-  for (size_t at = 0; at < stream.size(); at += kChunkBytes)
-    PutChunk(&png, "IDAT", stream.data() + at,
-             stream.size() - at < kChunkBytes ? stream.size() - at : kChunkBytes);
-  PutChunk(&png, "IEND", nullptr, 0);
-
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    *error = "cannot create " + path;
-    return false;
-  }
-  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-  if (std::fclose(file) != 0 || !written) {
-    *error = path + ": write failed";
+  written = written && idat.Finish();
+  std::vector<uint8_t> end;
+  PutChunk(&end, "IEND", nullptr, 0);
+  written = written && std::fwrite(end.data(), 1, end.size(), file) == end.size();
+  if (!written) {
+    *error = name + ": write failed";
     return false;
   }
   return true;

@@ -92,6 +92,7 @@ TEST(Describe, FileThatIsNoModuleFails) {
 }
 
 // Usage errors: the reason and the usage text on stderr, exit status 2.
+// A usage error is one line ending in a pointer to --help, status 2.
 TEST(Usage, ErrorsExitWithTwo) {
   struct Case {
     std::vector<std::string> args;
@@ -100,7 +101,14 @@ TEST(Usage, ErrorsExitWithTwo) {
   const Case cases[] = {
       {{}, "no command given"},
       {{"convert", "a.psd"}, "unknown command 'convert'"},
-      {{"info"}, "info takes 1 operand, got 0"},
+      {{"info"}, "info takes at least 1 operand, got 0"},
+      {{"load", "a.psd", "b.psd", "c.png"}, "load takes 2 operands, got 3; --out-dir DIR"},
+      {{"load", "a.psd", "--out-dir", "d", "--null"}, "--out-dir does not go with --null"},
+      {{"load", "a.psd", "b.png", "--png-level", "10"}, "--png-level is a whole number from 0 to 9"},
+      {{"curve"}, "curve takes 1 operand, got 0"},
+      {{"curve", "c.csv", "--save-settings", "s.bin"}, "unknown option '--save-settings' for curve"},
+      {{"--quiet"}, "no command given"},
+      {{"info", "a.psd", "-x"}, "unknown option '-x' for info"},
       {{"load", "a.psd"}, "load takes 2 operands, got 1"},
       {{"info", "a.psd", "--null"}, "unknown option '--null' for info"},
       {{"filter", "a.png", "b.png", "--contrast", "1.5"}, "--contrast needs a number from -1 to 1"},
@@ -115,11 +123,29 @@ TEST(Usage, ErrorsExitWithTwo) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind(std::string("plughost: ") + c.reason, 0), 0u) << run.err;
-    EXPECT_NE(run.err.find("usage:"), std::string::npos);
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_NE(run.err.find("; try plughost --help\n"), std::string::npos) << run.err;
   }
-  const RunResult help = RunPlughost({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("PLUGHOST_MODULE_DIR"), std::string::npos);
+}
+
+// --help and --version, long or short, win wherever they stand.
+TEST(Usage, HelpAndVersion) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"help"}, {"load", "a.psd", "-h"},
+        {"bogus", "--help"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const RunResult help = RunPlughost(args);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_NE(help.out.find("PLUGHOST_MODULE_DIR"), std::string::npos);
+    EXPECT_NE(help.out.find("3 document not supported"), std::string::npos);
+  }
+  for (const char* flag : {"--version", "-V"}) {
+    const RunResult version = RunPlughost({flag});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("plughost ", 0), 0u) << version.out;
+    EXPECT_EQ(version.out.find('\n'), version.out.size() - 1);
+  }
 }
 
 }  // namespace

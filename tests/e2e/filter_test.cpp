@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "plughost_runner.h"
@@ -111,6 +112,30 @@ TEST(Filter, DocumentInput) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"cmyk.psd", "in.psd", "out.png"}));
 }
 
+// Inputs the filter cannot read: one line each, nothing written.
+TEST(Filter, InputsItCannotRead) {
+  const struct {
+    const char* name;
+    std::vector<unsigned char> bytes;  // empty: no file
+    const char* reason;
+  } cases[] = {
+      {"missing", {}, "no such file"},
+      {"cut PNG", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H'},
+       "not a readable PNG (Read Error)"},
+      {"neither", {'h', 'e', 'l', 'l', 'o'}, "not a PSD document (no 8BPS signature) [reader: code 13]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string in = c.bytes.empty() ? dir.File("in") : dir.Put("in", c.bytes);
+    const std::vector<std::string> before = dir.Names();
+    const RunResult run = RunPlughost({"filter", in, dir.File("out.png")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, in + ": " + c.reason + "\n");
+    EXPECT_EQ(dir.Names(), before);
+  }
+}
+
 std::vector<unsigned char> Block(uint32_t version, int32_t absolute, float contrast,
                                  float brightness) {
   std::vector<unsigned char> block(16);
@@ -138,16 +163,61 @@ TEST(Filter, SettingsRoundTrip) {
   EXPECT_EQ(a.samples, ReadOutput(dir.File("second.png")).samples);
   EXPECT_NE(a.samples, ReadOutput(dir.File("in.png")).samples);
 
-  // A block the filter refuses: nothing is written.
+  // A block plughost refuses before any pass: nothing is written.
   const std::string wrong = dir.Put("wrong.bin", Block(99, 0, 0.5f, 0.0f));
   const RunResult refused =
       RunPlughost({"filter", dir.File("in.png"), dir.File("refused.png"), "--settings", wrong,
                    "--save-settings", dir.File("refused.bin")});
   EXPECT_NE(refused.status, 0);
-  EXPECT_NE(refused.err.find("refused the settings block (version word 99"), std::string::npos)
-      << refused.err;
+  EXPECT_EQ(refused.err, wrong + ": settings version 99; the filter takes 100\n");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"first.png", "in.png", "saved.bin",
                                                    "second.png", "wrong.bin"}));
+}
+
+// Settings files are taken as the setup dialog would: anything else is
+// refused with the reason before any pass, and nothing is written.
+TEST(Filter, SettingsFilesCheckedLikeTheDialog) {
+  const float nan = std::nanf("");
+  const float inf = HUGE_VALF;
+  std::vector<unsigned char> longer = Block(100, 0, 0.5f, 0.0f);
+  longer.insert(longer.end(), {0, 0});
+  std::vector<unsigned char> shorter = Block(100, 0, 0.5f, 0.0f);
+  shorter.pop_back();
+  const struct {
+    const char* name;
+    std::vector<unsigned char> bytes;
+    const char* reason;
+  } cases[] = {
+      {"18 bytes", longer, "a settings file is exactly 16 bytes; this one has more"},
+      {"15 bytes", shorter, "a settings file is exactly 16 bytes; this one has 15"},
+      {"version 101", Block(101, 0, 0.5f, 0.0f), "settings version 101; the filter takes 100"},
+      {"mode 7", Block(100, 7, 0.5f, 0.0f), "mode 7 is none the filter knows (0 derived, 1 absolute)"},
+      {"contrast 5", Block(100, 0, 5.0f, 0.0f), "contrast 5 is outside -1 to 1"},
+      {"infinite contrast", Block(100, 1, -inf, 0.0f), "contrast -inf is outside -1 to 1"},
+      {"NaN brightness", Block(100, 0, 0.0f, nan), "brightness is not a number"},
+      {"brightness just above 1", Block(100, 0, 0.0f, 1.0001f), "brightness 1.0001 is outside -1 to 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    WritePngFile(dir.File("in.png"), Rgba16({{1, 2, 3, 4}}));
+    const std::string settings = dir.Put("s.bin", c.bytes);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"filter", dir.File("in.png"), dir.File("out.png")},
+          {"curve", dir.File("out.png")}}) {
+      std::vector<std::string> all = args;
+      all.insert(all.end(), {"--settings", settings});
+      const RunResult run = RunPlughost(all, {{"PLUGHOST_INTERRUPT_AT_ROW", "0"}});
+      EXPECT_EQ(run.status, 1) << args[0];
+      EXPECT_EQ(run.err, settings + ": " + c.reason + "\n");
+    }
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.png", "s.bin"}));
+  }
+  ScratchDir dir;
+  const RunResult missing =
+      RunPlughost({"curve", dir.File("c.csv"), "--settings", dir.File("none.bin")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, dir.File("none.bin") + ": cannot open the settings file (no such file or directory)\n");
 }
 
 // SIGINT during the pass: the next abort query stops it, and neither the
@@ -171,7 +241,8 @@ TEST(Filter, InterruptedPassWritesNothing) {
 }
 
 // With stderr a terminal the progress messages draw a bar, one frame per
-// step of the percentage, ending at 100% and then a new line.
+// step of the percentage, ending at 100% and then a new line; the writing
+// of the PNG draws its own. --quiet draws neither.
 TEST(Filter, ProgressBarOnTerminal) {
   ScratchDir dir;
   WritePngFile(dir.File("in.png"), Rgba16({{1, 2, 3, 4}}, 4));
@@ -179,10 +250,18 @@ TEST(Filter, ProgressBarOnTerminal) {
       {"filter", dir.File("in.png"), dir.File("out.png"), "--brightness", "0.5"}, {}, true);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string bar(40, '#');
-  EXPECT_EQ(run.err, "\r[" + bar.substr(0, 10) + std::string(30, ' ') + "]  25%" +
-                         "\r[" + bar.substr(0, 20) + std::string(20, ' ') + "]  50%" +
-                         "\r[" + bar.substr(0, 30) + std::string(10, ' ') + "]  75%" +
-                         "\r[" + bar + "] 100%\r\n");
+  const auto frames = [&](const std::string& label) {
+    return "\r" + label + " [" + bar.substr(0, 10) + std::string(30, ' ') + "]  25%" +
+           "\r" + label + " [" + bar.substr(0, 20) + std::string(20, ' ') + "]  50%" +
+           "\r" + label + " [" + bar.substr(0, 30) + std::string(10, ' ') + "]  75%" +
+           "\r" + label + " [" + bar + "] 100%\r\n";
+  };
+  EXPECT_EQ(run.err, frames("filtering") + frames("writing"));
+
+  const RunResult quiet = RunPlughost(
+      {"filter", dir.File("in.png"), dir.File("out.png"), "--brightness", "0.5", "-q"}, {}, true);
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
 }
 
 }  // namespace

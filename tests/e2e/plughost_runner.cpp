@@ -53,7 +53,7 @@ class Terminal {
 };
 
 RunResult RunPlughost(const std::vector<std::string>& args, const Environment& extra,
-                      bool stderrTerminal) {
+                      bool stderrTerminal, const std::string& input) {
   ScratchDir capture;
   const std::string outPath = capture.File("stdout");
   const std::string errPath = capture.File("stderr");
@@ -86,7 +86,7 @@ RunResult RunPlughost(const std::vector<std::string>& args, const Environment& e
     posix_spawn_file_actions_addopen(&actions, 2, terminal->FarSide().c_str(), O_RDWR | O_NOCTTY, 0);
   else
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
   pid_t child = 0;
   const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);

@@ -16,8 +16,9 @@ typedef std::vector<std::pair<std::string, std::string>> Environment;
 
 // plughost ARGS..., with `extra` added to (or replacing in) the environment.
 // With `stderrTerminal` its stderr is a pseudo-terminal, read into `err`.
+// Its standard input is the file `input`.
 RunResult RunPlughost(const std::vector<std::string>& args, const Environment& extra = {},
-                      bool stderrTerminal = false);
+                      bool stderrTerminal = false, const std::string& input = "/dev/null");
 
 // A fresh folder under the system's temporary folder, removed with all it
 // holds when the object ends.

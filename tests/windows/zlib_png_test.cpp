@@ -200,29 +200,47 @@ Raster Make(const RasterCase& c) {
 
 class ZlibPngWrite : public ::testing::TestWithParam<RasterCase> {};
 
-TEST_P(ZlibPngWrite, WritesACompressedPngThatLibpngReadsBack) {
+TEST_P(ZlibPngWrite, WritesAPngThatLibpngReadsBackAtEveryKindOfLevel) {
   const RasterCase& c = GetParam();
   const Raster written = Make(c);
   const std::string path = TempPath(c.name);
-  std::string error;
-  ASSERT_TRUE(WritePng(path, written, &error)) << error;
-  Raster read;
-  ASSERT_TRUE(ReadWithLibpng(path, &read));
-  EXPECT_EQ(read.width, c.width);
-  EXPECT_EQ(read.height, c.height);
-  EXPECT_EQ(read.bitDepth, c.depth);
-  if (!c.palette) {
-    EXPECT_EQ(read.channels, c.channels);
-    EXPECT_EQ(read.samples, written.samples);
-  } else {
-    ASSERT_EQ(read.channels, 3);
-    for (size_t i = 0; i < written.samples.size(); ++i) {
-      for (int k = 0; k < 3; ++k)
-        ASSERT_EQ(read.samples[3 * i + k], written.palette[3 * written.samples[i] + k]) << i;
+  // 0 stores, 1 to 3 filter every row with Up, 4 to 9 choose a filter per row.
+  for (int level : {0, 2, 6}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    PngWriteOptions options;
+    options.level = level;
+    int rowsReported = 0;
+    options.onRow = [&](int done, int rows) {
+      EXPECT_EQ(done, rowsReported + 1);
+      EXPECT_EQ(rows, c.height);
+      rowsReported = done;
+    };
+    std::string error;
+    ASSERT_TRUE(WritePng(file, path, written, options, &error)) << error;
+    std::fclose(file);
+    EXPECT_EQ(rowsReported, c.height);
+    Raster read;
+    ASSERT_TRUE(ReadWithLibpng(path, &read));
+    EXPECT_EQ(read.width, c.width);
+    EXPECT_EQ(read.height, c.height);
+    EXPECT_EQ(read.bitDepth, c.depth);
+    if (!c.palette) {
+      EXPECT_EQ(read.channels, c.channels);
+      EXPECT_EQ(read.samples, written.samples);
+    } else {
+      ASSERT_EQ(read.channels, 3);
+      for (size_t i = 0; i < written.samples.size(); ++i) {
+        for (int k = 0; k < 3; ++k)
+          ASSERT_EQ(read.samples[3 * i + k], written.palette[3 * written.samples[i] + k]) << i;
+      }
+    }
+    const size_t rawBytes = written.samples.size() * (c.depth / 8);
+    if (level > 0) {
+      EXPECT_LT(FileBytes(path).size(), rawBytes / 2) << "the image data is compressed";
     }
   }
-  const size_t rawBytes = written.samples.size() * (c.depth / 8);
-  EXPECT_LT(FileBytes(path).size(), rawBytes / 2) << "the image data is compressed";
   std::remove(path.c_str());
 }
 

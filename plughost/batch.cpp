@@ -1,0 +1,78 @@
+#include "batch.h"
+
+#include <cstdio>
+#include <map>
+
+#include "console.h"
+#include "exit_status.h"
+#include "input_file.h"
+#include "system_io.h"
+
+namespace {
+
+std::string OutputInFolder(const std::string& folder, const std::string& input) {
+  std::string name = BaseName(input);
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  const char last = folder.back();
+  return folder + (last == '/' || last == '\\' ? "" : "/") + name + ".png";
+}
+
+// Why `input` is not converted to `output` in a batch; "" when nothing is in the way.
+std::string InTheWay(const std::string& input, const std::string& output,
+                     const std::map<std::string, std::string>& taken) {
+  if (input == "-") return "standard input has no name to write under in a folder";
+  const auto earlier = taken.find(output);
+  if (earlier != taken.end()) return "its output " + output + " is also " + earlier->second + "'s";
+  if (SameFile(input, output)) return "its output " + output + " is the input itself";
+  return "";
+}
+
+void PrintFailure(const Outcome& outcome) { std::fprintf(stderr, "%s\n", outcome.message.c_str()); }
+
+}  // namespace
+
+int ConvertAll(const Options& options, const ConvertFile& convert) {
+  const std::vector<std::string>& operands = options.positional;
+  if (options.outDir.empty() && !options.discard) {
+    const Outcome outcome = convert(operands[0], operands[1]);
+    if (outcome.status != kExitSuccess) PrintFailure(outcome);
+    return outcome.status;
+  }
+  if (!options.outDir.empty() && InspectPath(options.outDir).kind != PathKind::kDirectory) {
+    std::fprintf(stderr, "%s: no such folder to write into\n", options.outDir.c_str());
+    return kExitFailure;
+  }
+  const size_t count = operands.size();
+  std::map<std::string, std::string> taken;  // output -> the input it came from
+  size_t failed = 0;
+  int lastStatus = kExitSuccess;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& input = operands[i];
+    if (count > 1 && ShowProgress())
+      std::fprintf(stderr, "[%zu/%zu] %s\n", i + 1, count, DisplayName(input).c_str());
+    const std::string output = options.outDir.empty() ? "" : OutputInFolder(options.outDir, input);
+    Outcome outcome;
+    const std::string obstacle = output.empty() ? "" : InTheWay(input, output, taken);
+    if (!obstacle.empty()) outcome = Outcome{kExitFailure, DisplayName(input) + ": " + obstacle};
+    else outcome = convert(input, output);
+    if (outcome.status == kExitInterrupted) {
+      PrintFailure(outcome);
+      return kExitInterrupted;
+    }
+    if (outcome.status != kExitSuccess) {
+      ++failed;
+      lastStatus = outcome.status;
+      PrintFailure(outcome);
+      continue;
+    }
+    if (!output.empty()) {
+      taken[output] = DisplayName(input);
+      Note(DisplayName(input) + " -> " + output);
+    }
+  }
+  if (count == 1) return lastStatus;
+  Note(std::to_string(count - failed) + " of " + std::to_string(count) + " files done, " +
+       std::to_string(failed) + " failed");
+  return failed == 0 ? kExitSuccess : kExitFailure;
+}

@@ -1,0 +1,34 @@
+// What plughost says besides its results: progress bars on a terminal,
+// notes (a line a file, summaries), details for --verbose, and failures.
+// --quiet leaves only the failures.
+#pragma once
+
+#include <string>
+
+void SetConsole(bool quiet, bool verbose);
+bool Verbose();
+
+// A line on stdout, unless --quiet.
+void Note(const std::string& line);
+// "plughost: LINE" on stderr, with --verbose only.
+void Detail(const std::string& line);
+// True when progress is drawn: stderr is a terminal and not --quiet.
+bool ShowProgress();
+
+// A bar on stderr, redrawn in place when the whole percentage changes, its
+// line ended when the bar ends. Draws nothing unless ShowProgress().
+class ProgressBar {
+ public:
+  explicit ProgressBar(const char* label);
+  ~ProgressBar();
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
+
+  void Update(long long done, long long total);
+
+ private:
+  const char* label;
+  bool enabled;
+  bool drawn = false;
+  int lastPercent = -1;
+};

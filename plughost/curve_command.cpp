@@ -1,0 +1,68 @@
+// plughost curve [settings] OUT: runs the filter module over a ramp of all
+// 65,536 input levels, gray so that both modes see the level itself, and
+// writes the transfer curve as CSV, or as a plot when OUT ends in .png.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "commands.h"
+#include "curve_plot.h"
+#include "exit_status.h"
+#include "filter_pass.h"
+#include "png_output.h"
+#include "storage_raster.h"
+
+namespace {
+
+constexpr int kSide = 256;  // 256 x 256 pixels, one for each level
+
+bool EndsWith(const std::string& text, const char* suffix) {
+  const size_t length = std::strlen(suffix);
+  return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
+}
+
+std::string Title(const unsigned char* block) {
+  float contrast = 0.0f, brightness = 0.0f;
+  std::memcpy(&contrast, block + 8, sizeof contrast);  // the block is little-endian, as is the host
+  std::memcpy(&brightness, block + 12, sizeof brightness);
+  char title[96];
+  std::snprintf(title, sizeof title, "CONTRAST %.2f BRIGHTNESS %.2f %s", static_cast<double>(contrast),
+                static_cast<double>(brightness), block[4] != 0 ? "ABSOLUTE" : "DERIVED");
+  return title;
+}
+
+std::string Csv(const std::vector<uint16_t>& curve) {
+  std::string text = "input,output\n";
+  for (size_t level = 0; level < curve.size(); ++level)
+    text += std::to_string(level) + "," + std::to_string(curve[level]) + "\n";
+  return text;
+}
+
+}  // namespace
+
+int RunCurve(const Options& options) {
+  std::string error;
+  unsigned char block[kSettingsBlockSize];
+  if (!SettingsBlock(options, block, &error)) return FailLine(error);
+  Raster ramp;
+  if (!ramp.Allocate(kSide, kSide, 1, 16)) return Fail("out of memory");
+  for (size_t level = 0; level < ramp.samples.size(); ++level)
+    ramp.samples[level] = static_cast<uint16_t>(level);
+  StoragePtr storage = RgbaStorageFromRaster(ramp, &error);
+  if (storage == nullptr) return Fail(error);
+  const Outcome pass = RunFilterPass(options, block, storage.get(), nullptr);
+  if (pass.status != kExitSuccess) return FailLine(pass.message, pass.status);
+  Raster result;
+  if (!RasterFromRgbaStorage(storage.get(), 1, &result, &error)) return Fail(error);
+
+  OutputFile output(options.positional[0]);
+  bool written = false;
+  if (EndsWith(options.positional[0], ".png")) {
+    written = WritePngOutput(&output, PlotCurve(result.samples, Title(block)), options, &error);
+  } else {
+    const std::string csv = Csv(result.samples);
+    written = output.Write(csv.data(), csv.size(), &error);
+  }
+  if (!written || !output.Commit(&error)) return FailLine(error);
+  return kExitSuccess;
+}

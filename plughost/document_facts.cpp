@@ -1,0 +1,208 @@
+#include "document_facts.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "system_io.h"
+
+namespace {
+
+constexpr size_t kHeaderSize = 26;
+
+uint32_t Big(const uint8_t* at, int bytes) {
+  uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) value = value << 8 | at[i];
+  return value;
+}
+
+// Reads the sections after the header by their lengths, seeking past their
+// content, and notes where the file ends too early.
+class SectionWalk {
+ public:
+  SectionWalk(FILE* file, DocumentFacts* facts) : file(file), facts(facts), at(kHeaderSize) {}
+
+  void Run() {
+    if (!Skip("colour mode data") || !Skip("image resources")) return;
+    uint8_t length[4];
+    if (!Read(length, 4, "layer and mask section")) return;
+    const uint64_t layerStart = at;
+    const uint64_t layerLength = Big(length, 4);
+    uint8_t counts[6];
+    facts->layers = 0;
+    if (layerLength >= 6 && Read(counts, 6, "layer and mask section") && Big(counts, 4) > 0)
+      facts->layers = std::abs(static_cast<int16_t>(Big(counts + 4, 2)));
+    if (!SeekTo(layerStart + layerLength, "layer and mask section")) return;
+    uint8_t compression[2];
+    if (at == facts->fileSize) return;  // no merged image
+    if (!Read(compression, 2, "merged image data")) return;
+    facts->mergedStored = true;
+    facts->compression = static_cast<int>(Big(compression, 2));
+    CheckMergedLength();
+  }
+
+ private:
+  bool Read(uint8_t* bytes, size_t count, const char* section) {
+    if (std::fseek(file, static_cast<long>(at), SEEK_SET) == 0 &&
+        std::fread(bytes, 1, count, file) == count) {
+      at += count;
+      return true;
+    }
+    Truncated(section, at + count);
+    return false;
+  }
+  bool SeekTo(uint64_t end, const char* section) {
+    if (end > facts->fileSize) {
+      Truncated(section, end);
+      return false;
+    }
+    at = end;
+    return true;
+  }
+  bool Skip(const char* section) {
+    uint8_t length[4];
+    return Read(length, 4, section) && SeekTo(at + Big(length, 4), section);
+  }
+  void Truncated(const char* section, uint64_t needed) {
+    facts->truncation = "truncated in the " + std::string(section) + ": the file has " +
+                        std::to_string(facts->fileSize) + " bytes, " + std::to_string(needed) +
+                        " needed";
+  }
+  void CheckMergedLength() {
+    const uint64_t rows = static_cast<uint32_t>(facts->rows);
+    const uint64_t planes = rows * facts->channels;
+    const uint64_t rowBytes = (static_cast<uint64_t>(static_cast<uint32_t>(facts->columns)) *
+                                   facts->depth + 7) / 8;
+    if (facts->compression == 0) {
+      SeekTo(at + planes * rowBytes, "merged image data");
+    } else if (facts->compression == 1 && planes <= facts->fileSize) {
+      std::vector<uint8_t> table(static_cast<size_t>(planes) * 2);
+      if (!Read(table.data(), table.size(), "merged image data")) return;
+      uint64_t total = 0;
+      for (size_t i = 0; i < table.size(); i += 2) total += Big(&table[i], 2);
+      SeekTo(at + total, "merged image data");
+    }
+  }
+
+  FILE* file;
+  DocumentFacts* facts;
+  uint64_t at;
+};
+
+}  // namespace
+
+bool DocumentFacts::SignatureOk() const { return std::memcmp(signature, "8BPS", 4) == 0; }
+
+bool DocumentFacts::ModeSupported() const { return depth == 8 && mode >= 1 && mode <= 3; }
+
+std::string ModeName(unsigned mode) {
+  switch (mode) {
+    case 0: return "bitmap";
+    case 1: return "grayscale";
+    case 2: return "indexed";
+    case 3: return "RGB";
+    case 4: return "CMYK";
+    case 7: return "multichannel";
+    case 8: return "duotone";
+    case 9: return "Lab";
+    default: return "colour mode " + std::to_string(mode);
+  }
+}
+
+std::string CompressionName(int compression) {
+  switch (compression) {
+    case 0: return "raw";
+    case 1: return "RLE";
+    case 2: return "ZIP";
+    case 3: return "ZIP with prediction";
+    default: return "compression " + std::to_string(compression);
+  }
+}
+
+DocumentFacts InspectDocument(const std::string& path) {
+  DocumentFacts facts;
+  const PathInfo where = InspectPath(path);
+  if (where.kind == PathKind::kMissing) {
+    facts.openError = "no such file";
+    return facts;
+  }
+  if (where.kind == PathKind::kDirectory) {
+    facts.openError = "is a directory, not a document";
+    return facts;
+  }
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    facts.openError = "cannot be read (" + LastSystemError() + ")";
+    return facts;
+  }
+  facts.opened = true;
+  facts.fileSize = where.size;
+  uint8_t header[kHeaderSize];
+  const size_t got = std::fread(header, 1, sizeof header, file);
+  std::memcpy(facts.signature, header, got < 4 ? got : 4);
+  facts.headerRead = got == kHeaderSize;
+  if (facts.headerRead) {
+    facts.version = Big(header + 4, 2);
+    facts.channels = Big(header + 12, 2);
+    facts.rows = static_cast<int32_t>(Big(header + 14, 4));
+    facts.columns = static_cast<int32_t>(Big(header + 18, 4));
+    facts.depth = Big(header + 22, 2);
+    facts.mode = Big(header + 24, 2);
+    // A stream (a FIFO, standard input) has no size to walk by.
+    if (facts.SignatureOk() && facts.version == 1 && where.kind == PathKind::kRegular)
+      SectionWalk(file, &facts).Run();
+  }
+  std::fclose(file);
+  return facts;
+}
+
+bool KindNotSupported(const DocumentFacts& facts) {
+  return facts.headerRead && facts.SignatureOk() && (facts.version != 1 || !facts.ModeSupported());
+}
+
+namespace {
+
+unsigned ChannelsNeeded(unsigned mode) { return mode == 3 ? 3 : 1; }
+
+std::string KindReason(const DocumentFacts& facts) {
+  if (facts.version == 2) return "a large-document file (version 2); the reader takes version 1 only";
+  if (facts.version != 1)
+    return "version " + std::to_string(facts.version) + " is not a PSD version the reader knows (it takes 1)";
+  return ModeName(facts.mode) + " at " + std::to_string(facts.depth) + " bit" +
+         (facts.depth == 1 ? "" : "s") +
+         " per channel is not supported; the reader takes grayscale, indexed and RGB at 8 bits";
+}
+
+}  // namespace
+
+std::string PlainReason(const DocumentFacts& facts) {
+  if (!facts.opened) return facts.openError;
+  if (facts.fileSize == 0) return "empty file, not a PSD document";
+  if (!facts.SignatureOk()) {
+    bool sameLetters = facts.fileSize >= 4;
+    for (int i = 0; i < 4 && sameLetters; ++i)
+      sameLetters = std::toupper(static_cast<unsigned char>(facts.signature[i])) == "8BPS"[i];
+    if (sameLetters)
+      return "not a PSD document (signature \"" + std::string(facts.signature, 4) +
+             "\" instead of 8BPS)";
+    return "not a PSD document (no 8BPS signature)";
+  }
+  if (!facts.headerRead)
+    return "truncated: " + std::to_string(facts.fileSize) + " bytes, shorter than the 26-byte header";
+  if (KindNotSupported(facts)) return KindReason(facts);
+  if (facts.rows <= 0 || facts.columns <= 0)
+    return "has no pixels (" + std::to_string(facts.columns) + " x " + std::to_string(facts.rows) + ")";
+  if (facts.rows > 65535 || facts.columns > 65535)
+    return std::to_string(facts.columns) + " x " + std::to_string(facts.rows) +
+           " is larger than the host's 65535 x 65535";
+  if (facts.channels < ChannelsNeeded(facts.mode))
+    return ModeName(facts.mode) + " with " + std::to_string(facts.channels) + " channel" +
+           (facts.channels == 1 ? "" : "s") + ", fewer than its colours need";
+  if (!facts.truncation.empty()) return facts.truncation;
+
+  if (!facts.mergedStored && facts.layers <= 0) return "truncated: no image data after the layer section";
+  return "";
+}

@@ -1,0 +1,14 @@
+// One pass of the contrast filter module over a 16-bit RGBA storage, through
+// the host's filter protocol, with plughost's window as the host window.
+#pragma once
+
+#include "args.h"
+#include "host/bmm.h"
+#include "reader_report.h"
+#include "settings_block.h"
+
+// Loads the filter module, hands it `block` and runs its pass over
+// `storage`. `saved`, when not null, receives the block the filter answers
+// afterwards. A failure's status is 1, or 130 when the pass was interrupted.
+Outcome RunFilterPass(const Options& options, const unsigned char* block, BitmapStorage* storage,
+                      unsigned char* saved);

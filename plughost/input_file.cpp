@@ -1,0 +1,49 @@
+#include "input_file.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "signal_cleanup.h"
+#include "system_io.h"
+
+std::string DisplayName(const std::string& path) {
+  return path == "-" ? "(standard input)" : path;
+}
+
+InputFile::InputFile(std::string name) : given(name), path(std::move(name)) {}
+
+InputFile::~InputFile() {
+  if (slot < 0) return;
+  std::remove(path.c_str());
+  ForgetFile(slot);
+}
+
+std::string InputFile::Shown() const { return DisplayName(given); }
+
+bool InputFile::Open(std::string* error) {
+  if (given != "-") return true;
+  std::error_code failed;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(failed);
+  path = (failed ? std::filesystem::path(".") : folder).string() + "/plughost-stdin-" +
+         std::to_string(ProcessId());
+  slot = RegisterFile(path);
+  std::string reason = "too many files at once";
+  FILE* copy = slot < 0 ? nullptr : CreateNewFile(path, &reason);
+  if (copy == nullptr) {
+    ForgetFile(slot);
+    slot = -1;
+    *error = Shown() + ": cannot make a copy to read (" + reason + ")";
+    return false;
+  }
+  MakeBinary(stdin);
+  char buffer[65536];
+  bool written = true;
+  for (size_t got; written && (got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;)
+    written = std::fwrite(buffer, 1, got, copy) == got;
+  const bool readFailed = std::ferror(stdin) != 0;
+  if (std::fclose(copy) != 0 || !written || readFailed) {
+    *error = Shown() + ": cannot make a copy to read (" + LastSystemError() + ")";
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,32 @@
+#include "png_output.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console.h"
+#include "system_io.h"
+
+bool WritePngOutput(OutputFile* output, const Raster& raster, const Options& options,
+                    std::string* error) {
+  if (!output->Open(error)) return false;
+  const char* signal = std::getenv(kSignalWhileWritingVariable);
+  const std::string signalName = signal != nullptr ? signal : "";
+  ProgressBar bar("writing");
+  PngWriteOptions png;
+  png.level = options.pngLevel.value_or(kFastPngLevel);
+  png.onRow = [&](int done, int rows) {
+    bar.Update(done, rows);
+    if (!signalName.empty() && done == (rows + 1) / 2) RaiseNamedSignal(signalName);
+  };
+  const auto start = std::chrono::steady_clock::now();
+  if (!WritePng(output->Stream(), output->Name(), raster, png, error)) return false;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  char line[160];
+  std::snprintf(line, sizeof line, "%dx%d, %d bits, %d channel(s), level %d, %ld bytes in %.3f s",
+                raster.width, raster.height, raster.bitDepth, raster.channels, png.level,
+                std::ftell(output->Stream()), seconds);
+  Detail("wrote " + output->Name() + ": " + line);
+  return true;
+}

@@ -1,0 +1,18 @@
+// A raster written as a PNG into an output (output_file.h), with a progress
+// bar for the writing on a terminal and, with --verbose, its size and time.
+#pragma once
+
+#include <string>
+
+#include "args.h"
+#include "output_file.h"
+#include "png_io.h"
+
+// Opens `output` and writes `raster` into it; the caller commits. False
+// with the reason.
+bool WritePngOutput(OutputFile* output, const Raster& raster, const Options& options,
+                    std::string* error);
+
+// For tests: the variable names a signal (INT, TERM, HUP) that plughost
+// raises itself halfway through writing a PNG.
+constexpr const char* kSignalWhileWritingVariable = "PLUGHOST_SIGNAL_WHILE_WRITING";

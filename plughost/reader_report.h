@@ -1,0 +1,23 @@
+// The one line plughost prints when the reader module refuses a document:
+// the file, what is wrong in plain words, then in brackets what the host's
+// error reporter was told, e.g.
+//   bad.psd: not a PSD document (no 8BPS signature) [reader: code 13]
+#pragma once
+
+#include <string>
+
+struct Outcome {
+  int status = 0;       // exit_status.h
+  std::string message;  // the line to print on a failure
+};
+
+// After ReadInfo or Load on `path` (shown as `shown`) failed with
+// `sessionError` (reader_session.h).
+// With --verbose the session's own account, the reporter's answer included,
+// is printed first.
+Outcome ReaderRefusal(const std::string& shown, const std::string& path,
+                      const std::string& sessionError);
+
+// What the error reporter was told since its last reset: "code 13",
+// "\"Unsupported PSD Image File\"", "a null text", or "not called".
+std::string ReporterWasTold();

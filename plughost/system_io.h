@@ -1,0 +1,59 @@
+// The few operating-system calls plughost makes beyond the C library: what a
+// path names, creating a file that did not exist, permission bits, terminals
+// and the signals that end a process. The POSIX forms live here alone, with
+// their Windows stand-ins beside them.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+enum class PathKind {
+  kMissing,    // nothing there (or a dangling link's missing target)
+  kRegular,    // a plain file
+  kDirectory,
+  kStream,     // a device, FIFO or socket: written and read in place
+  kOther,      // could not be looked at (the reason is in `error`)
+};
+
+struct PathInfo {
+  PathKind kind = PathKind::kMissing;
+  std::string resolved;       // the path with every symbolic link followed
+  unsigned permissions = 0;   // of an existing file
+  unsigned long long size = 0;
+  std::string error;          // why it could not be looked at
+};
+
+// What `path` names, following symbolic links (also a dangling one, whose
+// missing target is where a new file goes).
+PathInfo InspectPath(const std::string& path);
+
+// The folder part of `path` ("." when it has none), without a trailing separator.
+std::string FolderOf(const std::string& path);
+// The last component of `path`.
+std::string BaseName(const std::string& path);
+
+// Creates `path`, which must not exist yet, for writing; null with the
+// system's reason in `error`.
+FILE* CreateNewFile(const std::string& path, std::string* error);
+// Gives the file at `path` the permission bits `permissions`.
+bool SetPermissions(const std::string& path, unsigned permissions);
+// Replaces `to` by `from` in one step; false with the system's reason.
+bool ReplaceFile(const std::string& from, const std::string& to, std::string* error);
+// True when both paths name one existing file.
+bool SameFile(const std::string& a, const std::string& b);
+
+// Puts standard input or output into binary mode (a no-op on POSIX).
+void MakeBinary(FILE* stream);
+bool IsTerminal(FILE* stream);
+int ProcessId();
+// The system's text for the last failed call, in lower case ("no such file or directory").
+std::string LastSystemError();
+
+// Routes SIGINT, SIGTERM and SIGHUP (where they exist) to `handler`.
+void CatchEndingSignals(void (*handler)(int));
+// From a signal handler: removes a file with no allocation.
+void RemoveFileFromHandler(const char* path);
+// From a signal handler: ends the process as the signal's default would.
+[[noreturn]] void EndBySignal(int signal);
+// Raises the signal by the name "INT", "TERM" or "HUP"; false for any other name.
+bool RaiseNamedSignal(const std::string& name);

@@ -1,0 +1,100 @@
+// Many files at once: each into the folder under its own name, past the
+// ones that fail, a line a file and a summary; and the transfer curve.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "plughost_runner.h"
+#include "png_file.h"
+#include "psd_writer.h"
+
+namespace {
+
+psdw::Bytes Gray(uint8_t value) { return psdw::FlatGray(1, 2, {{value, value}}).Build(); }
+
+TEST(Batch, EachFileIntoTheFolderPastFailures) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.File("out"));
+  std::filesystem::create_directory(dir.File("other"));
+  const std::string a = dir.Put("a.psd", Gray(10));
+  const std::string bad = dir.Put("bad.psd", {'n', 'o'});
+  const std::string b = dir.Put("b.document", Gray(20));
+  const std::string again = dir.Put("other/a.psd", Gray(30));
+  const RunResult run = RunPlughost({"load", a, bad, b, again, "--out-dir", dir.File("out")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, a + " -> " + dir.File("out/a.png") + "\n" + b + " -> " +
+                         dir.File("out/b.png") + "\n2 of 4 files done, 2 failed\n");
+  EXPECT_EQ(run.err, bad + ": not a PSD document (no 8BPS signature) [reader: code 13]\n" + again +
+                         ": its output " + dir.File("out/a.png") + " is also " + a + "'s\n");
+  PngFile png;
+  std::string error;
+  ASSERT_TRUE(ReadPngFile(dir.File("out/a.png"), &png, &error)) << error;
+  EXPECT_EQ(png.samples, (std::vector<uint16_t>{10, 10}));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.psd", "b.document", "bad.psd", "other", "out"}));
+
+  // --quiet leaves the failures only; all done is status 0.
+  const RunResult quiet = RunPlughost({"load", a, bad, "--out-dir", dir.File("out"), "-q"});
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(quiet.err, bad + ": not a PSD document (no 8BPS signature) [reader: code 13]\n");
+  // On a terminal, a line a file as each begins, then its writing's bar.
+  const RunResult shown = RunPlughost({"load", a, b, "--out-dir", dir.File("out")}, {}, true);
+  EXPECT_EQ(shown.status, 0);
+  const std::string bar = "\rwriting [" + std::string(40, '#') + "] 100%\r\n";
+  EXPECT_EQ(shown.err, "[1/2] " + a + "\r\n" + bar + "[2/2] " + b + "\r\n" + bar);
+}
+
+TEST(Batch, FilterNeverWritesOverItsInput) {
+  ScratchDir dir;
+  PngFile input;
+  input.width = input.height = 1;
+  input.colorType = 0;
+  input.bitDepth = 8;
+  input.channels = 1;
+  input.samples = {100};
+  WritePngFile(dir.File("in.png"), input);
+  const std::vector<unsigned char> before = FileBytes(dir.File("in.png"));
+  const RunResult run = RunPlughost({"filter", dir.File("in.png"), "--out-dir", dir.File("")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, dir.File("in.png") + ": its output " + dir.File("in.png") +
+                         " is the input itself\n");
+  EXPECT_EQ(FileBytes(dir.File("in.png")), before);
+
+  const RunResult nowhere = RunPlughost({"filter", dir.File("in.png"), "--out-dir", dir.File("no")});
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_EQ(nowhere.err, dir.File("no") + ": no such folder to write into\n");
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The curve is the filter's answer for every level: the same as filtering
+// a picture of those levels.
+TEST(Curve, CsvOfEveryLevelAndAPlot) {
+  ScratchDir dir;
+  const RunResult run = RunPlughost({"curve", dir.File("c.csv"), "--brightness", "0.5"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<unsigned char> bytes = FileBytes(dir.File("c.csv"));
+  const std::vector<std::string> lines = Lines(std::string(bytes.begin(), bytes.end()));
+  ASSERT_EQ(lines.size(), 65537u);
+  EXPECT_EQ(lines[0], "input,output");
+  EXPECT_EQ(lines[1], "0,32767");
+  EXPECT_EQ(lines[1001], "1000,33767");
+  EXPECT_EQ(lines[65536], "65535,65535");
+
+  const RunResult plot = RunPlughost({"curve", dir.File("c.png"), "--contrast", "0.5"});
+  ASSERT_EQ(plot.status, 0) << plot.err;
+  PngFile png;
+  std::string error;
+  ASSERT_TRUE(ReadPngFile(dir.File("c.png"), &png, &error)) << error;
+  EXPECT_EQ(png.channels, 3);
+  EXPECT_GT(png.width, 512);
+  EXPECT_GT(png.height, 512);
+}
+
+}  // namespace

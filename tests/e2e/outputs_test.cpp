@@ -1,0 +1,225 @@
+// Where plughost's outputs go: a directory is refused, a link is followed, a
+// device, FIFO or - is written in place, an existing file keeps its mode, a
+// folder that cannot take the file is named; a signal while writing leaves
+// no temporary file. Each case checks everything else in the folder too.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "plughost_runner.h"
+#include "psd_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<unsigned char> kPngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+bool IsPng(const std::vector<unsigned char>& bytes) {
+  return bytes.size() > 8 && std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin());
+}
+
+// Each entry of a folder: its kind, permission bits, and its bytes or link target.
+typedef std::map<std::string, std::string> FolderState;
+
+FolderState StateOf(const std::string& folder) {
+  FolderState state;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string path = entry.path().string();
+    struct stat st;
+    lstat(path.c_str(), &st);
+    std::string what = std::to_string(st.st_mode);
+    if (S_ISLNK(st.st_mode)) what += " -> " + fs::read_symlink(entry.path()).string();
+    else if (S_ISREG(st.st_mode)) {
+      const std::vector<unsigned char> bytes = FileBytes(path);
+      what += " " + std::string(bytes.begin(), bytes.end());
+    }
+    state[entry.path().filename().string()] = what;
+  }
+  return state;
+}
+
+unsigned ModeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+struct Case {
+  const char* name;
+  // Prepares the folder and answers the output to name.
+  std::function<std::string(const ScratchDir&)> prepare;
+  int status;
+  const char* message;                                      // "" for none
+  std::vector<std::string> changed;                         // entries allowed to change
+  std::function<void(const ScratchDir&, const RunResult&)> check;  // further checks
+};
+
+TEST(Outputs, NeverHarmWhatIsThere) {
+  const psdw::Bytes document = psdw::FlatGray(2, 3, {{0, 1, 2}, {3, 4, 5}}).Build();
+  const Case cases[] = {
+      {"an empty directory",
+       [](const ScratchDir& dir) {
+         fs::create_directory(dir.File("out"));
+         return dir.File("out");
+       },
+       1, ": is a directory; name a file to write (--out-dir DIR writes into a folder)", {},
+       [](const ScratchDir& dir, const RunResult&) { EXPECT_TRUE(fs::is_empty(dir.File("out"))); }},
+      {"a link to a file of mode 640",
+       [](const ScratchDir& dir) {
+         dir.Put("target.png", {'o', 'l', 'd'});
+         chmod(dir.File("target.png").c_str(), 0640);
+         fs::create_symlink("target.png", dir.File("link.png"));
+         return dir.File("link.png");
+       },
+       0, "", {"target.png"},
+       [](const ScratchDir& dir, const RunResult&) {
+         EXPECT_TRUE(fs::is_symlink(dir.File("link.png")));
+         EXPECT_TRUE(IsPng(FileBytes(dir.File("target.png"))));
+         EXPECT_EQ(ModeOf(dir.File("target.png")), 0640u);
+       }},
+      {"a dangling link",
+       [](const ScratchDir& dir) {
+         fs::create_symlink("made.png", dir.File("link.png"));
+         return dir.File("link.png");
+       },
+       0, "", {"made.png"},
+       [](const ScratchDir& dir, const RunResult&) {
+         EXPECT_TRUE(fs::is_symlink(dir.File("link.png")));
+         EXPECT_TRUE(IsPng(FileBytes(dir.File("made.png"))));
+       }},
+      {"a file of mode 600",
+       [](const ScratchDir& dir) {
+         const std::string path = dir.Put("out.png", {'o', 'l', 'd'});
+         chmod(path.c_str(), 0600);
+         return path;
+       },
+       0, "", {"out.png"},
+       [](const ScratchDir& dir, const RunResult&) {
+         EXPECT_TRUE(IsPng(FileBytes(dir.File("out.png"))));
+         EXPECT_EQ(ModeOf(dir.File("out.png")), 0600u);
+       }},
+      {"a device", [](const ScratchDir&) { return std::string("/dev/null"); }, 0, "", {},
+       [](const ScratchDir&, const RunResult&) {
+         struct stat st;
+         ASSERT_EQ(stat("/dev/null", &st), 0);
+         EXPECT_TRUE(S_ISCHR(st.st_mode));
+       }},
+      {"standard output", [](const ScratchDir&) { return std::string("-"); }, 0, "", {},
+       [](const ScratchDir&, const RunResult& run) {
+         EXPECT_TRUE(IsPng(std::vector<unsigned char>(run.out.begin(), run.out.end())));
+       }},
+      {"a missing folder", [](const ScratchDir& dir) { return dir.File("nowhere/out.png"); }, 1,
+       "", {}, [](const ScratchDir& dir, const RunResult& run) {
+         EXPECT_EQ(run.err, dir.File("nowhere/out.png") + ": cannot create a file in " +
+                                dir.File("nowhere") + " (no such folder)\n");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string in = dir.Put("in.psd", document);
+    const std::string out = c.prepare(dir);
+    FolderState before = StateOf(dir.File(""));
+    const RunResult run = RunPlughost({"load", in, out});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.message[0] != '\0') {
+      EXPECT_EQ(run.err, out + c.message + "\n");
+    }
+    if (c.status == 0) {
+      EXPECT_EQ(run.err, "");
+    }
+    FolderState after = StateOf(dir.File(""));
+    for (const std::string& name : c.changed) before.erase(name), after.erase(name);
+    EXPECT_EQ(after, before);
+    if (c.check) c.check(dir, run);
+  }
+}
+
+// A FIFO is written in place, to whoever reads it.
+TEST(Outputs, FifoIsWrittenAsAStream) {
+  ScratchDir dir;
+  const std::string in = dir.Put("in.psd", psdw::FlatGray(1, 2, {{9, 8}}).Build());
+  const std::string fifo = dir.File("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<unsigned char> read;
+  std::thread reader([&] { read = FileBytes(fifo); });
+  const RunResult run = RunPlughost({"load", in, fifo});
+  // Should plughost never have opened the FIFO, the reader still waits for a writer.
+  const int release = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  if (release >= 0) close(release);
+  reader.join();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(IsPng(read));
+  struct stat st;
+  ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.psd", "pipe"}));
+}
+
+// "-" as the input reads standard input.
+TEST(Outputs, StandardInputAndOutput) {
+  ScratchDir dir;
+  const std::string in = dir.Put("in.psd", psdw::FlatGray(1, 2, {{9, 8}}).Build());
+  const RunResult run = RunPlughost({"load", "-", dir.File("out.png")}, {}, false, in);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(IsPng(FileBytes(dir.File("out.png"))));
+  const RunResult info = RunPlughost({"info", "-", "--json"}, {}, false, in);
+  EXPECT_EQ(info.out.rfind("{\"file\":\"(standard input)\",\"mode\":\"grayscale\"", 0), 0u) << info.out;
+  const RunResult empty = RunPlughost({"load", "-", dir.File("none.png")});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.err, "(standard input): empty file, not a PSD document [reader: code 13]\n");
+}
+
+// A folder the user may not write to; root writes anywhere, so the row is
+// left out for root (the missing folder above fails for root too).
+TEST(Outputs, ReadOnlyFolder) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  ScratchDir dir;
+  const std::string in = dir.Put("in.psd", psdw::FlatGray(1, 1, {{9}}).Build());
+  fs::create_directory(dir.File("locked"));
+  chmod(dir.File("locked").c_str(), 0555);
+  const RunResult run = RunPlughost({"load", in, dir.File("locked/out.png")});
+  chmod(dir.File("locked").c_str(), 0755);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, dir.File("locked/out.png") + ": cannot create a file in " +
+                         dir.File("locked") + " (permission denied)\n");
+  EXPECT_TRUE(fs::is_empty(dir.File("locked")));
+}
+
+// A signal halfway through the writing ends plughost as the signal would,
+// with the temporary file removed and the old output untouched.
+TEST(Outputs, SignalWhileWritingLeavesNoTemporaryFile) {
+  const struct {
+    const char* name;
+    int signal;
+  } signals[] = {{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}};
+  for (const auto& s : signals) {
+    SCOPED_TRACE(s.name);
+    ScratchDir dir;
+    const std::string in = dir.Put("in.psd", psdw::FlatGray(4, 2, {{1, 2}, {3, 4}, {5, 6}, {7, 8}}).Build());
+    dir.Put("out.png", {'o', 'l', 'd'});
+    const FolderState before = StateOf(dir.File(""));
+    const RunResult run = RunPlughost({"load", in, dir.File("out.png")},
+                                      {{"PLUGHOST_SIGNAL_WHILE_WRITING", s.name}});
+    EXPECT_EQ(run.status, 128 + s.signal);
+    EXPECT_EQ(StateOf(dir.File("")), before);
+
+    // Reading standard input, its copy goes too.
+    ScratchDir temporary;
+    const RunResult piped = RunPlughost(
+        {"load", "-", dir.File("out.png")},
+        {{"PLUGHOST_SIGNAL_WHILE_WRITING", s.name}, {"TMPDIR", temporary.File("")}}, false, in);
+    EXPECT_EQ(piped.status, 128 + s.signal);
+    EXPECT_EQ(StateOf(dir.File("")), before);
+    EXPECT_EQ(temporary.Names(), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
