@@ -34,8 +34,11 @@ if [ "${1:-}" = --inside-x ]; then
   # with the persistent wineserver.
   wine "$bin/windows_suite.exe" --gtest_filter="Dialogs/AboutBoxTest.*PsdOk" \
     </dev/null >/dev/null 2>&1
-  ctest --test-dir "$msvc" -j "$jobs" --output-on-failure --timeout 120
-  ctest --test-dir "$win" -j "$jobs" --output-on-failure --timeout 120
+  # Wine itself now and then dies as a test program exits under the
+  # virtual X server, after the program's own result; such a test runs once
+  # more, and one that fails twice fails the step.
+  ctest --test-dir "$msvc" -j "$jobs" --output-on-failure --timeout 120 --repeat until-pass:2
+  ctest --test-dir "$win" -j "$jobs" --output-on-failure --timeout 120 --repeat until-pass:2
 
   # plughost.exe against the native plughost on the sample document: the
   # same image loaded, and the same image after a filter pass over it.
