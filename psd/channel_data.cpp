@@ -63,13 +63,27 @@ bool ChannelExtent(const LayerRecord& record, int channel, uint32_t* rows, uint3
   return true;
 }
 
+// The rows of a channel that lie inside a canvas of `height` rows, for a
+// channel of `rows` rows whose first row is document row `top`.
+void LocateCanvasRows(ChannelRows& located, int64_t top, uint32_t rows, int32_t height) {
+  const int64_t first = top > 0 ? top : 0;
+  const int64_t end = top + rows < height ? top + rows : height;
+  located.firstRow = first;
+  located.rowCount = end > first ? end - first : 0;
+}
+
 }  // namespace
 
 int PsdReader::ReadLayerChannels(FILE* file, LayerRecord* record, int perChannel) {
   KnowDocumentSize(documentSize, file);
   const uint64_t tableEntries = record->channelCount > 0 ? record->channelCount : 1;
-  record->planes = static_cast<ChannelPlanes*>(AllocateZeroed(tableEntries, sizeof(ChannelPlanes)));
-  if (!record->planes) return 0;
+  if (locateRows) {
+    record->channelRows = static_cast<ChannelRows*>(AllocateZeroed(tableEntries, sizeof(ChannelRows)));
+    if (!record->channelRows) return 0;
+  } else {
+    record->planes = static_cast<ChannelPlanes*>(AllocateZeroed(tableEntries, sizeof(ChannelPlanes)));
+    if (!record->planes) return 0;
+  }
   const int steps = perChannel ? record->channelCount : 1;
   for (int i = 0; i < steps; ++i) {
     if (perChannel && !DecodedInLayerLayout(*record, i)) {
@@ -114,6 +128,18 @@ int PsdReader::ReadRawRows(FILE* file, LayerRecord* record, int channel, uint32_
                            uint32_t width) {
   uint64_t bytes = 0;
   if (!CheckedMul(rows, width, &bytes) || !BytesRemain(file, documentSize, bytes)) return 0;
+  if (locateRows) {
+    // The rows are where they stand: the first located row follows the rows
+    // above the canvas, and the data is passed over.
+    const int64_t position = FilePosition(file);
+    ChannelRows& located = record->channelRows[channel];
+    located.compression = kCompressionRaw;
+    located.width = width;
+    LocateCanvasRows(located, CornerOfChannel(*record, channel).top, rows, header.rows);
+    located.firstOffset = position + (located.firstRow - CornerOfChannel(*record, channel).top) *
+                                         static_cast<int64_t>(width);
+    return position >= 0 && SeekRelative(file, static_cast<int64_t>(bytes));
+  }
   if (!AllocateRows(record, channel, rows, width)) return 0;
   if (width == 0) return 1;
   for (uint32_t r = 0; r < rows; ++r) {
@@ -154,6 +180,7 @@ int PsdReader::DecodeRleRows(const uint16_t* counts, FILE* file, LayerRecord* re
   if (!CheckedMul(runsPerRow * kSmallestRun, rows, &smallestRows) ||
       !BytesRemain(file, documentSize, smallestRows))
     return 0;
+  if (locateRows) return LocateRleRows(counts, file, record, channel, rows, width);
   if (!AllocateRows(record, channel, rows, width)) return 0;
   RowTable table = record->planes[channel];
   for (uint32_t r = 0; r < rows; ++r) {
@@ -164,5 +191,42 @@ int PsdReader::DecodeRleRows(const uint16_t* counts, FILE* file, LayerRecord* re
       return 0;
     }
   }
+  return 1;
+}
+
+int PsdReader::LocateRleRows(const uint16_t* counts, FILE* file, LayerRecord* record, int channel,
+                             uint32_t rows, uint32_t width) {
+  ChannelRows located = {};
+  located.compression = kCompressionRle;
+  located.width = width;
+  const int64_t top = CornerOfChannel(*record, channel).top;
+  LocateCanvasRows(located, top, rows, header.rows);
+  if (width == 0) located.rowCount = 0;  // nothing to decode, but every row is still checked
+  // Located rows begin after the rows above the canvas; the table also holds
+  // where the last located row ends.
+  const int64_t skipped = located.firstRow - top;
+  if (located.rowCount > 0) {
+    located.starts = static_cast<int64_t*>(AllocateZeroed(located.rowCount + 1, sizeof(int64_t)));
+    if (!located.starts) return 0;
+  }
+  int64_t position = FilePosition(file);
+  if (position < 0) {
+    std::free(located.starts);
+    return 0;
+  }
+  for (uint32_t r = 0; r < rows; ++r) {
+    uint16_t count = counts[r];
+    SwapBytes16(count);
+    const int64_t index = static_cast<int64_t>(r) - skipped;
+    if (index >= 0 && index < located.rowCount) located.starts[index] = position;
+    uint32_t consumed = 0;
+    if (!ScanPackBitsRow(file, count, width, &consumed)) {
+      std::free(located.starts);
+      return 0;
+    }
+    position += consumed;
+    if (index == located.rowCount - 1 && located.rowCount > 0) located.starts[located.rowCount] = position;
+  }
+  record->channelRows[channel] = located;
   return 1;
 }

@@ -25,7 +25,7 @@ int PsdReader::ReadLayerSection(LayerSet& set, FILE* file) {
   SwapBytes32(sectionLength);
   const int64_t sectionEnd = sectionStart + 4 + static_cast<int64_t>(sectionLength);
   if (sectionLength == 0) {
-    set = LayerSet{nullptr, 0, sectionEnd};
+    set = LayerSet{nullptr, 0, sectionEnd, nullptr};
     return 1;
   }
 
@@ -36,7 +36,7 @@ int PsdReader::ReadLayerSection(LayerSet& set, FILE* file) {
     // A section without layer information holds no layers; what follows it
     // (global mask information) is passed over, so the image data comes next.
     if (!SeekAbsolute(file, sectionEnd)) return 0;
-    set = LayerSet{nullptr, 0, sectionEnd};
+    set = LayerSet{nullptr, 0, sectionEnd, nullptr};
     return 1;
   }
 
@@ -51,7 +51,7 @@ int PsdReader::ReadLayerSection(LayerSet& set, FILE* file) {
 
   LayerRecord* records = static_cast<LayerRecord*>(AllocateZeroed(count, sizeof(LayerRecord)));
   if (!records) return 0;
-  LayerSet built = {records, 0, sectionEnd};
+  LayerSet built = {records, 0, sectionEnd, locateRows ? file : nullptr};
   for (int32_t i = 0; i < count; ++i) {
     if (!ReadLayerRecord(file, &records[i])) {
       ReleaseLayerSet(built);  // the records read completely

@@ -94,6 +94,11 @@ BitmapStorage* PsdReader::LoadFromOpenFile(BitmapInfo* info, Bitmap* bitmap, FIL
   LayerSet set = {};
   bool setFilled = false;
   int ok = ReadColorModeData(storage, file) && SkipImageResources(file);
+  // Channel rows are located, each checked as it would be decoded, and
+  // decoded again a band at a time while the image is composited: the
+  // planes of every layer are never held at once. The reference form
+  // decodes them all first.
+  locateRows = !perPixelCompositor;
   if (ok) {
     ok = ReadLayerSection(set, file);
     setFilled = ok != 0;
@@ -111,6 +116,7 @@ BitmapStorage* PsdReader::LoadFromOpenFile(BitmapInfo* info, Bitmap* bitmap, FIL
     }
     if (ok) ok = CompositeLayers(set, storage) ? 1 : 0;
   }
+  locateRows = false;
   if (!ok) {
     *status = ProcessImageIOError(info, kNoText);
     if (setFilled) ReleaseLayerSet(set);

@@ -58,19 +58,32 @@ class PsdReader : public BitmapIO {
   int DecodeRleRows(const uint16_t* counts, FILE* file, LayerRecord* record, int channel,
                     uint32_t rows, uint32_t width);
   int ReadMergedImage(LayerSet& set, FILE* file);
+  // DecodeRleRows for a set whose rows are located: every row is checked as
+  // it would be decoded, and where the canvas rows start is kept instead.
+  int LocateRleRows(const uint16_t* counts, FILE* file, LayerRecord* record, int channel,
+                    uint32_t rows, uint32_t width);
 
   // Compositor (compositor.cpp).
   bool CompositeLayers(const LayerSet& set, BitmapStorage* storage);
   void CompositePixel(const LayerSet& set, BMM_Color_64* pixel, int x, int y);
   float RangeWeight(const BlendingRanges& ranges, uint8_t red, uint8_t green, uint8_t blue);
   float RampWeight(uint8_t value, const uint8_t range[4]);
-  // The row-wise form (compositor_fast.cpp): every row of the storage through
-  // `row`, record by record, with the same pixels as CompositePixel's walk.
-  // False, with nothing written, when its working tables can't be allocated.
-  bool CompositeRows(const LayerSet& set, BitmapStorage* storage, BMM_Color_64* row, int width,
-                     int height);
-  // Set to have CompositeLayers take the per-pixel walk for every row.
+  // The banded form (compositor_fast.cpp): every row of the storage through
+  // `row`, a band of rows at a time, record by record, with the same pixels
+  // as CompositePixel's walk. The records' samples come from their planes, or
+  // from the set's file for records whose rows are located. False when its
+  // working memory can't be allocated (nothing written then) or a located
+  // row can't be read or decoded.
+  bool CompositeBands(const LayerSet& set, BitmapStorage* storage, BMM_Color_64* row, int width,
+                      int height);
+  // The index rows of an indexed set whose rows are located, a band at a time.
+  bool WriteIndexBands(const LayerSet& set, BitmapStorage* storage, int width, int height);
+  // Set to have loads decode every plane whole and CompositeLayers take the
+  // per-pixel walk for every row: the reference form that the banded one equals.
   bool perPixelCompositor = false;
+  // While a load runs without the per-pixel walk: the channel readers locate
+  // rows instead of decoding them into planes.
+  bool locateRows = false;
 
   // Blend modes (blend_modes.cpp).
   int BlendPixel(BlendKey blendKey, BMM_Color_64* pixel, float rangeWeight, float transparencyWeight,
