@@ -17,8 +17,11 @@
 #include "load_harness.h"
 #include "psd/psd_reader.h"
 #include "psd_writer.h"
+#include "random_rectangle.h"
 
 namespace {
+
+using perf_test::Rectangle;
 
 using psdw::Bytes;
 using psdw::Plane;
@@ -72,20 +75,8 @@ psdw::Channel MakeChannel(std::mt19937& rng, int16_t id, const Plane& samples) {
   return channel;
 }
 
-// A rectangle inside, across or outside a canvas of width × height; now and
-// then empty or inverted.
-std::array<int32_t, 4> Rectangle(std::mt19937& rng, int width, int height) {
-  auto coordinate = [&](int extent) { return static_cast<int32_t>(rng() % (extent + 12)) - 6; };
-  int32_t top = coordinate(height), left = coordinate(width);
-  int32_t bottom = top + static_cast<int32_t>(rng() % (height + 4));
-  int32_t right = left + static_cast<int32_t>(rng() % (width + 4));
-  if (rng() % 12 == 0) std::swap(top, bottom);
-  if (rng() % 3 == 0) top = 0, left = 0, bottom = height, right = width;
-  return {top, left, bottom, right};
-}
-
 psdw::Layer RandomLayer(std::mt19937& rng, int width, int height, bool gray) {
-  const std::array<int32_t, 4> rect = Rectangle(rng, width, height);
+  const std::array<int32_t, 4> rect = Rectangle(rng, width, height, 12);
   psdw::Layer layer;
   layer.top = rect[0], layer.left = rect[1], layer.bottom = rect[2], layer.right = rect[3];
   const int rows = Extent(rect[0], rect[2]), columns = Extent(rect[1], rect[3]);
@@ -93,7 +84,7 @@ psdw::Layer RandomLayer(std::mt19937& rng, int width, int height, bool gray) {
   for (int16_t c = 0; c < (gray ? 1 : 3); ++c) layer.channels.push_back(MakeChannel(rng, c, Field(rng, rows, columns)));
   if (rng() % 8 == 0) layer.channels.push_back(MakeChannel(rng, 5, Field(rng, rows, columns)));
   if (rng() % 3 == 0) {
-    const std::array<int32_t, 4> m = Rectangle(rng, width, height);
+    const std::array<int32_t, 4> m = Rectangle(rng, width, height, 12);
     psdw::MaskBlock mask;
     mask.top = std::min(m[0], m[2]), mask.bottom = std::max(m[0], m[2]);
     mask.left = std::min(m[1], m[3]), mask.right = std::max(m[1], m[3]);

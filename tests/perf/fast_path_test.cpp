@@ -17,9 +17,12 @@
 #include "psd/packbits_row.h"
 #include "psd/psd_reader.h"
 #include "psd_writer.h"
+#include "random_rectangle.h"
 #include "recording_storage.h"
 
 namespace {
+
+using perf_test::Rectangle;
 
 using compose_test::Plane;
 using compose_test::RecordingStorage;
@@ -47,18 +50,6 @@ Plane Field(std::mt19937& rng, int rows, int columns) {
     }
   }
   return plane;
-}
-
-// A rectangle inside, across or outside a canvas of width × height; now and
-// then empty or inverted.
-std::array<int32_t, 4> Rectangle(std::mt19937& rng, int width, int height) {
-  auto coordinate = [&](int extent) { return static_cast<int32_t>(rng() % (extent + 12)) - 6; };
-  int32_t top = coordinate(height), left = coordinate(width);
-  int32_t bottom = top + static_cast<int32_t>(rng() % (height + 4));
-  int32_t right = left + static_cast<int32_t>(rng() % (width + 4));
-  if (rng() % 10 == 0) std::swap(top, bottom);
-  if (rng() % 3 == 0) top = 0, left = 0, bottom = height, right = width;
-  return {top, left, bottom, right};
 }
 
 int Extent(int32_t a, int32_t b) { return a < b ? b - a : a - b; }
