@@ -8,6 +8,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "psd/file_io.h"
 
 namespace {
@@ -134,22 +138,38 @@ bool DecodePackBitsBytes(const uint8_t* bytes, uint32_t extent, uint8_t* row, ui
   uint32_t written = 0;
   while (p < end) {
     const uint32_t header = p[0];
-    const size_t left = static_cast<size_t>(end - p);
-    if (header < 128) {
-      const uint32_t literal = header + 1;
-      if (literal > width - written || literal >= left) return false;
-      std::memcpy(row + written, p + 1, literal <= kPackBitsSlack ? kPackBitsSlack : literal);
-      written += literal;
-      p += 1 + literal;
-    } else if (header > 128) {
-      const uint32_t repeat = 257 - header;
-      if (repeat > width - written || left < 2) return false;
-      std::memset(row + written, p[1], repeat <= kPackBitsSlack ? kPackBitsSlack : repeat);
-      written += repeat;
-      p += 2;
-    } else {
+    if (header == 128) {  // appends nothing
       ++p;
+      continue;
     }
+    // Literals and repeats are told apart by selects rather than branches:
+    // in noisy rows they alternate too irregularly to be predicted.
+    const bool literal = header < 128;
+    const uint32_t samples = literal ? header + 1 : 257 - header;
+    const size_t taken = literal ? samples + 1 : 2;
+    if (samples > width - written || taken > static_cast<size_t>(end - p)) return false;
+    uint8_t* out = row + written;
+    if (samples <= kPackBitsSlack) {
+#if defined(__SSE2__)
+      const __m128i copied = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+      const __m128i repeated = _mm_set1_epi8(static_cast<char>(p[1]));
+      const __m128i choose = _mm_set1_epi8(literal ? static_cast<char>(-1) : 0);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                       _mm_or_si128(_mm_and_si128(choose, copied), _mm_andnot_si128(choose, repeated)));
+#else
+      if (literal) {
+        std::memcpy(out, p + 1, kPackBitsSlack);
+      } else {
+        std::memset(out, p[1], kPackBitsSlack);
+      }
+#endif
+    } else if (literal) {
+      std::memcpy(out, p + 1, samples);
+    } else {
+      std::memset(out, p[1], samples);
+    }
+    written += samples;
+    p += taken;
   }
   return written == width;
 }
