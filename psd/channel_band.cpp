@@ -51,7 +51,72 @@ bool BandDecoder::Fetch(const LayerRecord& record, int channel, int64_t y0, int6
     return false;
   const int64_t row = y0 - located.firstRow;
   if (located.compression == 0) return FetchRaw(located, row, y1 - y0, skip, keep, out, stride);
-  return FetchRle(located, row, y1 - y0, skip, keep, out, stride);
+  return FetchRle(located, row, y1 - y0, skip, keep, out, stride) &&
+         NoteDecoded(record.channelRows[channel], y0, y1);
+}
+
+// Bands decode a channel's rows in order, so the rows decoded so far are one
+// run; rows a fetch passes over are checked on the way.
+bool BandDecoder::NoteDecoded(ChannelRows& located, int64_t y0, int64_t y1) {
+  int32_t& first = located.checkedFirst;
+  int32_t& end = located.checkedEnd;
+  if (first == end) {
+    first = static_cast<int32_t>(y0);
+    end = static_cast<int32_t>(y1);
+  } else if (y0 > end) {
+    if (!CheckRows(located, end, y0)) return false;
+    end = static_cast<int32_t>(y1);
+  } else if (y1 < first) {
+    if (!CheckRows(located, y1, first)) return false;
+    first = static_cast<int32_t>(y0);
+  } else {
+    first = static_cast<int32_t>(y0 < first ? y0 : first);
+    end = static_cast<int32_t>(y1 > end ? y1 : end);
+  }
+  return true;
+}
+
+bool BandDecoder::CheckRows(const ChannelRows& located, int64_t first, int64_t end) {
+  // A few rows at a time, so that the buffer stays the size of a band's.
+  constexpr int64_t kRowsAtOnce = 64;
+  if (!Reserve(wide, wideSize, located.width)) return false;
+  for (int64_t y = first; y < end;) {
+    const int64_t stop = end - y < kRowsAtOnce ? end : y + kRowsAtOnce;
+    const int64_t a = y - located.firstRow, b = stop - located.firstRow;
+    const int64_t from = located.starts[a], to = located.starts[b];
+    if (to < from || !Reserve(encoded, encodedSize, static_cast<uint64_t>(to - from)) ||
+        !SeekAbsolute(file, from) || !ReadBytes(file, encoded, static_cast<size_t>(to - from)))
+      return false;
+    for (int64_t i = a; i < b; ++i) {
+      const int64_t extent = located.starts[i + 1] - located.starts[i];
+      if (extent < 0 || extent > UINT32_MAX ||
+          !DecodePackBitsBytes(encoded + (located.starts[i] - from), static_cast<uint32_t>(extent),
+                               wide, located.width))
+        return false;
+    }
+    y = stop;
+  }
+  return true;
+}
+
+bool BandDecoder::CheckUndecoded(const LayerSet& set) {
+  for (int32_t i = 0; i < set.count; ++i) {
+    const LayerRecord& record = set.records[i];
+    if (record.channelRows == nullptr) continue;
+    for (int k = 0; k < record.channelCount; ++k) {
+      const ChannelRows& located = record.channelRows[k];
+      if (located.compression == 0 || located.rowCount == 0) continue;
+      const int64_t last = located.firstRow + located.rowCount;
+      if (located.checkedFirst == located.checkedEnd) {
+        if (!CheckRows(located, located.firstRow, last)) return false;
+        continue;
+      }
+      if (!CheckRows(located, located.firstRow, located.checkedFirst) ||
+          !CheckRows(located, located.checkedEnd, last))
+        return false;
+    }
+  }
+  return true;
 }
 
 bool BandDecoder::FetchRaw(const ChannelRows& located, int64_t row, int64_t rows, int64_t skip,

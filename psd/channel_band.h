@@ -43,7 +43,15 @@ class BandDecoder {
   bool Fetch(const LayerRecord& record, int channel, int64_t y0, int64_t y1, int begin, int end,
              uint8_t* out, size_t stride, ChannelView* view);
 
+  // Decodes, only to check them, the located rows of the set's channels that
+  // no band has decoded (those of hidden records, or channels the compositor
+  // has no use for): every row is found to decode as it was placed, or the
+  // answer is false.
+  bool CheckUndecoded(const LayerSet& set);
+
  private:
+  bool NoteDecoded(ChannelRows& located, int64_t y0, int64_t y1);
+  bool CheckRows(const ChannelRows& located, int64_t first, int64_t end);
   bool FetchRaw(const ChannelRows& located, int64_t row, int64_t rows, int64_t skip, size_t keep,
                 uint8_t* out, size_t stride);
   bool FetchRle(const ChannelRows& located, int64_t row, int64_t rows, int64_t skip, size_t keep,

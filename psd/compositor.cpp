@@ -200,6 +200,7 @@ bool PsdReader::WriteIndexBands(const LayerSet& set, BitmapStorage* storage, int
     for (int y = y0; y < y1 && ok; ++y)
       storage->WriteRowIndexes(0, y, width, const_cast<uint8_t*>(view.Row(y)));
   }
+  ok = ok && decoder.CheckUndecoded(set);
   delete[] band;
   return ok;
 }

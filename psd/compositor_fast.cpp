@@ -799,6 +799,7 @@ bool PsdReader::CompositeBands(const LayerSet& set, BitmapStorage* storage, BMM_
     const int y1 = height - y0 < scratch.bandRows ? height : y0 + scratch.bandRows;
     ok = CompositeBand(*this, set, storage, row, scratch, y0, y1);
   }
+  if (ok && scratch.decoder != nullptr) ok = scratch.decoder->CheckUndecoded(set);
   ReleaseScratch(held);
   return ok;
 }

@@ -1,6 +1,7 @@
 // The layer and mask section: the layer count, every layer record, then every
 // layer's channel data in record order.
 #include <cstdlib>
+#include <cstring>
 
 #include "psd/byte_order.h"
 #include "psd/checked_size.h"
@@ -14,6 +15,12 @@ namespace {
 // extra data length. A count that the rest of the file cannot hold as records
 // is refused before the record array is allocated.
 constexpr uint64_t kSmallestRecord = 34;
+
+bool AnyDissolveKey(const LayerSet& set) {
+  for (int32_t i = 0; i < set.count; ++i)
+    if (std::memcmp(set.records[i].blendKey.code, "diss", 4) == 0) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -51,7 +58,7 @@ int PsdReader::ReadLayerSection(LayerSet& set, FILE* file) {
 
   LayerRecord* records = static_cast<LayerRecord*>(AllocateZeroed(count, sizeof(LayerRecord)));
   if (!records) return 0;
-  LayerSet built = {records, 0, sectionEnd, locateRows ? file : nullptr};
+  LayerSet built = {records, 0, sectionEnd, channelIntake != kDecodePlanes ? file : nullptr};
   for (int32_t i = 0; i < count; ++i) {
     if (!ReadLayerRecord(file, &records[i])) {
       ReleaseLayerSet(built);  // the records read completely
@@ -59,6 +66,12 @@ int PsdReader::ReadLayerSection(LayerSet& set, FILE* file) {
     }
     built.count = i + 1;
   }
+  // Rows placed by their counts are checked while they are composited, and a
+  // row found out of place then has the load start again. Dissolve draws
+  // can't be taken back, and an indexed document's layers are never
+  // composited: their rows are scanned.
+  if (channelIntake == kLocateCounted && (header.mode == kModeIndexed || AnyDissolveKey(built)))
+    channelIntake = kLocateScanned;
   for (int32_t i = 0; i < count; ++i) {
     if (!ReadLayerChannels(file, &records[i], count)) {
       ReleaseLayerSet(built);

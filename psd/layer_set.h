@@ -35,13 +35,18 @@ typedef RowTable ChannelPlanes;  // entry of the plane table; LayerRecord::plane
 
 // Where the rows of one channel lie in the document, for a set whose samples
 // are decoded a band of rows at a time while it is composited rather than
-// held. Only the rows inside the canvas are located; every row was checked
-// against the decoding rules when it was located.
+// held. Only the rows inside the canvas are located; all others are checked
+// against the decoding rules as they are read.
+// Rows are canvas rows, so 32 bits hold them.
 struct ChannelRows {
   uint16_t compression;  // 0 raw, 1 run-length
   uint32_t width;        // samples per row
-  int64_t firstRow;      // document row of the first located row
-  int64_t rowCount;      // located rows, from firstRow down
+  int32_t firstRow;      // document row of the first located row
+  int32_t rowCount;      // located rows, from firstRow down
+  // Located rows known to decode as located: document rows [checkedFirst,
+  // checkedEnd). All of them when the rows were scanned; those decoded so
+  // far when they were placed by their counts.
+  int32_t checkedFirst, checkedEnd;
   int64_t firstOffset;   // raw: file offset of the first located row's first byte
   int64_t* starts;       // run-length: rowCount + 1 offsets, each row's first byte, then the end
 };
