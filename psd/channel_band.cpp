@@ -122,10 +122,15 @@ bool BandDecoder::CheckUndecoded(const LayerSet& set) {
 bool BandDecoder::FetchRaw(const ChannelRows& located, int64_t row, int64_t rows, int64_t skip,
                            size_t keep, uint8_t* out, size_t stride) {
   const int64_t width = located.width;
-  if (keep == located.width && stride == keep) {
-    // Whole rows, back to back in the file as in the band.
-    return SeekAbsolute(file, located.firstOffset + row * width) &&
-           ReadBytes(file, out, static_cast<size_t>(rows) * keep);
+  if (keep == located.width) {
+    // Whole rows lie back to back in the file: one read.
+    const uint64_t bytes = static_cast<uint64_t>(rows) * keep;
+    if (!Reserve(encoded, encodedSize, bytes) || !SeekAbsolute(file, located.firstOffset + row * width) ||
+        !ReadBytes(file, encoded, static_cast<size_t>(bytes)))
+      return false;
+    for (int64_t i = 0; i < rows; ++i)
+      std::memcpy(out + static_cast<size_t>(i) * stride, encoded + static_cast<size_t>(i) * keep, keep);
+    return true;
   }
   for (int64_t i = 0; i < rows; ++i) {
     if (!SeekAbsolute(file, located.firstOffset + (row + i) * width + skip) ||

@@ -37,8 +37,9 @@ class BandDecoder {
   BandDecoder& operator=(const BandDecoder&) = delete;
 
   // Decodes document rows [y0, y1) of the channel, the samples of canvas
-  // columns [begin, end), into `out`: one row every `stride` bytes, writable
-  // kPackBitsSlack bytes past the last row's end. False on a failed read or
+  // columns [begin, end), into `out`: one row every `stride` bytes, which
+  // leaves kPackBitsSlack bytes or more after each row's samples, writable.
+  // False on a failed read or
   // allocation, or on rows that no longer decode as they were located.
   bool Fetch(const LayerRecord& record, int channel, int64_t y0, int64_t y1, int begin, int end,
              uint8_t* out, size_t stride, ChannelView* view);

@@ -189,14 +189,15 @@ bool PsdReader::WriteIndexBands(const LayerSet& set, BitmapStorage* storage, int
   }
   // As many rows as fit a few hundred kilobytes, at least one.
   const int bandRows = width >= (1 << 18) ? 1 : (1 << 18) / width;
-  uint8_t* band = new (std::nothrow) uint8_t[static_cast<size_t>(bandRows) * width + kPackBitsSlack];
+  const size_t stride = static_cast<size_t>(width) + kPackBitsSlack;
+  uint8_t* band = new (std::nothrow) uint8_t[static_cast<size_t>(bandRows) * stride];
   if (band == nullptr) return false;
   BandDecoder decoder(set.file);
   bool ok = true;
   for (int y0 = 0; y0 < height && ok; y0 += bandRows) {
     const int y1 = height - y0 < bandRows ? height : y0 + bandRows;
     ChannelView view = {};
-    ok = decoder.Fetch(set.records[0], 0, y0, y1, 0, width, band, static_cast<size_t>(width), &view);
+    ok = decoder.Fetch(set.records[0], 0, y0, y1, 0, width, band, stride, &view);
     for (int y = y0; y < y1 && ok; ++y)
       storage->WriteRowIndexes(0, y, width, const_cast<uint8_t*>(view.Row(y)));
   }

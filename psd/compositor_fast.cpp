@@ -136,13 +136,14 @@ struct RecordViews {
 struct Scratch {
   float sample[256];    // s × c
   float inverted[256];  // 1 − s × c
-  float alphaBySample[256];
+  double alphaBySample[256];  // alpha by transparency sample, rounded to single, widened
   double keepBySample[256];
   RecordPlan* plans;
   RangeTables* rangeTables;  // for the records whose ranges don't give 1.0 throughout
   RangeTables probe;
   uint8_t* blendTables[kKeyCount];
   int width;
+  size_t slotStride;  // a slot's rows: the canvas width and the decoder's slack
   int bandRows;
   size_t bandPixels;        // bandRows × width
   int32_t* accumulator[3];  // r, g, b of the band, 0 to 255, row after row
@@ -334,7 +335,7 @@ bool FetchChannel(Scratch& scratch, const LayerRecord& record, int channel, int6
     return true;
   }
   return scratch.decoder->Fetch(record, channel, y0, y1, begin, end, scratch.slots[slot],
-                                static_cast<size_t>(scratch.width), view);
+                                scratch.slotStride, view);
 }
 
 // The record's transparency over its rows of the band, into the base's slot
@@ -422,6 +423,88 @@ void MixChannel(int32_t* destination, const uint8_t* source, const double* alpha
     const int mixed = static_cast<int>(keep[x] * destination[x] +
                                        static_cast<double>(source[x]) * alpha[x]);
     destination[x] = mixed & 0xFF;
+  }
+}
+
+// Where the alpha of each column comes from: the per-column arrays, a table
+// by the column's transparency sample, or one value for the whole span.
+// Pair() gives columns x and x + 1 in the two lanes of a register.
+struct AlphaArrays {
+  const double* alpha;
+  const double* keep;
+  void At(int x, double& a, double& k) const { a = alpha[x], k = keep[x]; }
+#if defined(__SSE2__)
+  void Pair(int x, __m128d& a, __m128d& k) const {
+    a = _mm_loadu_pd(alpha + x);
+    k = _mm_loadu_pd(keep + x);
+  }
+#endif
+};
+struct AlphaBySample {
+  const uint8_t* transparency;  // byte x of the span
+  const double* alpha;
+  const double* keep;
+  void At(int x, double& a, double& k) const { a = alpha[transparency[x]], k = keep[transparency[x]]; }
+#if defined(__SSE2__)
+  void Pair(int x, __m128d& a, __m128d& k) const {
+    const uint8_t t0 = transparency[x], t1 = transparency[x + 1];
+    a = _mm_loadh_pd(_mm_load_sd(alpha + t0), alpha + t1);
+    k = _mm_loadh_pd(_mm_load_sd(keep + t0), keep + t1);
+  }
+#endif
+};
+struct AlphaConstant {
+  double alpha, keep;
+  void At(int, double& a, double& k) const { a = alpha, k = keep; }
+#if defined(__SSE2__)
+  void Pair(int, __m128d& a, __m128d& k) const {
+    a = _mm_set1_pd(alpha);
+    k = _mm_set1_pd(keep);
+  }
+#endif
+};
+
+// The mix of all three channels of the samples as they are (the "norm"
+// form) over the n columns of a span, in one pass: the same products and
+// sums as MixChannel's, column by column, channel by channel.
+template <typename AlphaSource>
+void MixSamples(int32_t* const destination[3], const uint8_t* const source[3], int n,
+                const AlphaSource& alphaAt) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i low8 = _mm_set1_epi32(0xFF);
+  const __m128i zero = _mm_setzero_si128();
+  for (; x + 4 <= n; x += 4) {
+    __m128d aLow, aHigh, kLow, kHigh;
+    alphaAt.Pair(x, aLow, kLow);
+    alphaAt.Pair(x + 2, aHigh, kHigh);
+    for (int c = 0; c < 3; ++c) {
+      int32_t* d = destination[c] + x;
+      const __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+      int32_t sourceWord;
+      std::memcpy(&sourceWord, source[c] + x, 4);
+      const __m128i s4 =
+          _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(sourceWord), zero), zero);
+      const __m128d dLow = _mm_cvtepi32_pd(d4);
+      const __m128d dHigh = _mm_cvtepi32_pd(_mm_shuffle_epi32(d4, _MM_SHUFFLE(1, 0, 3, 2)));
+      const __m128d sLow = _mm_cvtepi32_pd(s4);
+      const __m128d sHigh = _mm_cvtepi32_pd(_mm_shuffle_epi32(s4, _MM_SHUFFLE(1, 0, 3, 2)));
+      const __m128d mixedLow = _mm_add_pd(_mm_mul_pd(kLow, dLow), _mm_mul_pd(sLow, aLow));
+      const __m128d mixedHigh = _mm_add_pd(_mm_mul_pd(kHigh, dHigh), _mm_mul_pd(sHigh, aHigh));
+      const __m128i mixed =
+          _mm_unpacklo_epi64(_mm_cvttpd_epi32(mixedLow), _mm_cvttpd_epi32(mixedHigh));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_and_si128(mixed, low8));
+    }
+  }
+#endif
+  for (; x < n; ++x) {
+    double a = 0.0, k = 0.0;
+    alphaAt.At(x, a, k);
+    for (int c = 0; c < 3; ++c) {
+      const int mixed =
+          static_cast<int>(k * destination[c][x] + static_cast<double>(source[c][x]) * a);
+      destination[c][x] = mixed & 0xFF;
+    }
   }
 }
 
@@ -555,30 +638,53 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
     return;
   }
 
+  const bool perColumn =
+      weights.maskRow != nullptr || weights.clipped || plan.rangesApply || plan.dissolve;
+  if (!perColumn) {
+    // alpha depends on the transparency sample alone, or on nothing.
+    for (int s = 0; s < 256; ++s) {
+      scratch.alphaBySample[s] =
+          Alpha(1.0f, weights.transparency != nullptr ? scratch.sample[s] : 1.0f, plan.maskConstant,
+                plan.opacityWeight);
+      scratch.keepBySample[s] = 1.0 - scratch.alphaBySample[s];
+      if (weights.transparency == nullptr) break;
+    }
+  }
+  int32_t* const spanDestination[3] = {accumulator[0] + begin, accumulator[1] + begin,
+                                       accumulator[2] + begin};
+  if (plan.form == kFormNormal && !perColumn) {
+    const uint8_t* const source[3] = {samples[0] + (begin - origin), samples[1] + (begin - origin),
+                                      samples[2] + (begin - origin)};
+    if (weights.transparency != nullptr) {
+      MixSamples(spanDestination, source, end - begin,
+                 AlphaBySample{weights.transparency + (begin - origin), scratch.alphaBySample,
+                               scratch.keepBySample});
+    } else {
+      MixSamples(spanDestination, source, end - begin,
+                 AlphaConstant{scratch.alphaBySample[0], scratch.keepBySample[0]});
+    }
+    return;
+  }
+
   // alpha per column.
-  if (weights.maskRow != nullptr || weights.clipped || plan.rangesApply || plan.dissolve) {
+  if (perColumn) {
     for (int x = begin; x < end; ++x) {
       weights.At(x, maskWeight, transparencyWeight, rangeWeight);
       alpha[x] = Alpha(rangeWeight, transparencyWeight, maskWeight, plan.opacityWeight);
       keep[x] = 1.0 - alpha[x];
     }
-  } else if (weights.transparency == nullptr) {
-    const float a = Alpha(1.0f, 1.0f, plan.maskConstant, plan.opacityWeight);
-    for (int x = begin; x < end; ++x) {
-      alpha[x] = a;
-      keep[x] = 1.0 - alpha[x];
-    }
   } else {
-    // alpha depends on the transparency sample alone.
-    for (int s = 0; s < 256; ++s) {
-      scratch.alphaBySample[s] = Alpha(1.0f, scratch.sample[s], plan.maskConstant, plan.opacityWeight);
-      scratch.keepBySample[s] = 1.0 - static_cast<double>(scratch.alphaBySample[s]);
-    }
     for (int x = begin; x < end; ++x) {
-      const uint8_t t = weights.transparency[x - origin];
+      const uint8_t t = weights.transparency != nullptr ? weights.transparency[x - origin] : 0;
       alpha[x] = scratch.alphaBySample[t];
       keep[x] = scratch.keepBySample[t];
     }
+  }
+  if (plan.form == kFormNormal) {
+    const uint8_t* const source[3] = {samples[0] + (begin - origin), samples[1] + (begin - origin),
+                                      samples[2] + (begin - origin)};
+    MixSamples(spanDestination, source, end - begin, AlphaArrays{alpha + begin, keep + begin});
+    return;
   }
 
   // Overlay weighs every channel by the destination as it was before this
@@ -591,20 +697,18 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
 
   for (int c = 0; c < 3; ++c) {
     int32_t* destination = accumulator[c];
-    const uint8_t* source = samples[c] + (begin - origin);
     if (plan.form == kFormOverlay) {
       for (int x = begin; x < end; ++x) {
         const double w = scratch.leanToWhite[x];
         scratch.blended[x] = static_cast<uint8_t>(
             overlay::Channel(samples[c][x - origin], destination[x], w, overlay::Complement(w)));
       }
-      source = scratch.blended + begin;
-    } else if (plan.form == kFormPerChannel) {
+    } else {
       for (int x = begin; x < end; ++x)
         scratch.blended[x] = plan.blendTable[samples[c][x - origin] * 256 + destination[x]];
-      source = scratch.blended + begin;
     }
-    MixChannel(destination + begin, source, alpha + begin, keep + begin, 0, end - begin);
+    MixChannel(destination + begin, scratch.blended + begin, alpha + begin, keep + begin, 0,
+               end - begin);
   }
 }
 
@@ -764,8 +868,9 @@ bool PsdReader::CompositeBands(const LayerSet& set, BitmapStorage* storage, BMM_
   bool slotsHeld = true;
   if (set.file != nullptr) {
     scratch.decoder = new (std::nothrow) BandDecoder(set.file);
+    scratch.slotStride = columns + kPackBitsSlack;
     for (uint8_t*& slot : scratch.slots) {
-      slot = new (std::nothrow) uint8_t[scratch.bandPixels + kPackBitsSlack];
+      slot = new (std::nothrow) uint8_t[scratch.slotStride * static_cast<size_t>(scratch.bandRows)];
       slotsHeld = slotsHeld && slot != nullptr;
     }
     slotsHeld = slotsHeld && scratch.decoder != nullptr;

@@ -136,40 +136,59 @@ bool DecodePackBitsBytes(const uint8_t* bytes, uint32_t extent, uint8_t* row, ui
   const uint8_t* p = bytes;
   const uint8_t* const end = bytes + extent;
   uint32_t written = 0;
+#if defined(__SSE2__)
+  // Literals and repeats alternate too irregularly in noisy rows for a branch
+  // to predict: the first 16 samples of either are stored without one, the
+  // unwanted form into `spare`. A short run can't read more than 16 bytes
+  // past the extent's end, so only a long one is checked against it before
+  // its bytes are read; that a run passed the end shows when the row ends.
+  uint8_t spare[kPackBitsSlack];
   while (p < end) {
     const uint32_t header = p[0];
     if (header == 128) {  // appends nothing
       ++p;
       continue;
     }
-    // Literals and repeats are told apart by selects rather than branches:
-    // in noisy rows they alternate too irregularly to be predicted.
     const bool literal = header < 128;
     const uint32_t samples = literal ? header + 1 : 257 - header;
     const size_t taken = literal ? samples + 1 : 2;
-    if (samples > width - written || taken > static_cast<size_t>(end - p)) return false;
+    if (samples > width - written) return false;
     uint8_t* out = row + written;
-    if (samples <= kPackBitsSlack) {
-#if defined(__SSE2__)
-      const __m128i copied = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-      const __m128i repeated = _mm_set1_epi8(static_cast<char>(p[1]));
-      const __m128i choose = _mm_set1_epi8(literal ? static_cast<char>(-1) : 0);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                       _mm_or_si128(_mm_and_si128(choose, copied), _mm_andnot_si128(choose, repeated)));
-#else
-      if (literal) {
-        std::memcpy(out, p + 1, kPackBitsSlack);
-      } else {
-        std::memset(out, p[1], kPackBitsSlack);
+    const __m128i copied = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const __m128i repeated = _mm_set1_epi8(static_cast<char>(p[1]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(literal ? spare : out), repeated);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(literal ? out : spare), copied);
+    if (samples > kPackBitsSlack) {
+      if (taken > static_cast<size_t>(end - p)) return false;
+      for (uint32_t i = kPackBitsSlack; i < samples; i += kPackBitsSlack) {
+        const __m128i block =
+            literal ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1 + i)) : repeated;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), block);
       }
-#endif
-    } else if (literal) {
-      std::memcpy(out, p + 1, samples);
-    } else {
-      std::memset(out, p[1], samples);
     }
     written += samples;
     p += taken;
   }
-  return written == width;
+#else
+  while (p < end) {
+    const uint32_t header = p[0];
+    const size_t left = static_cast<size_t>(end - p);
+    if (header < 128) {
+      const uint32_t literal = header + 1;
+      if (literal > width - written || literal >= left) return false;
+      std::memcpy(row + written, p + 1, literal);
+      written += literal;
+      p += 1 + literal;
+    } else if (header > 128) {
+      const uint32_t repeat = 257 - header;
+      if (repeat > width - written || left < 2) return false;
+      std::memset(row + written, p[1], repeat);
+      written += repeat;
+      p += 2;
+    } else {
+      ++p;
+    }
+  }
+#endif
+  return p == end && written == width;
 }

@@ -22,7 +22,8 @@ bool ScanPackBitsRow(FILE* file, uint16_t count, uint32_t width, uint32_t* consu
 constexpr uint32_t kPackBitsSlack = 16;
 
 // Decodes a row held in memory whose runs take exactly `extent` bytes, as a
-// scan of the file found them, into `row`. Fails unless the runs end exactly
-// at `extent` and give exactly `width` samples. `bytes` must be readable and
-// `row` writable kPackBitsSlack bytes past their ends.
+// scan of the file found them or its count says, into `row`. Fails unless the
+// runs end exactly at `extent` and give exactly `width` samples. `bytes` must
+// be readable and `row` writable kPackBitsSlack bytes past their ends.
 bool DecodePackBitsBytes(const uint8_t* bytes, uint32_t extent, uint8_t* row, uint32_t width);
+
