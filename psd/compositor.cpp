@@ -187,8 +187,11 @@ bool PsdReader::WriteIndexBands(const LayerSet& set, BitmapStorage* storage, int
     for (int y = 0; y < height; ++y) storage->WriteRowIndexes(0, y, 0, nullptr);
     return true;
   }
-  // As many rows as fit a few hundred kilobytes, at least one.
-  const int bandRows = width >= (1 << 18) ? 1 : (1 << 18) / width;
+  // As many rows as fit a few hundred kilobytes, at least one, at most the
+  // canvas's (and a thousand, for the slack each row carries).
+  int bandRows = width >= (1 << 18) ? 1 : (1 << 18) / width;
+  if (bandRows > 1024) bandRows = 1024;
+  if (bandRows > height) bandRows = height > 0 ? height : 1;
   const size_t stride = static_cast<size_t>(width) + kPackBitsSlack;
   uint8_t* band = new (std::nothrow) uint8_t[static_cast<size_t>(bandRows) * stride];
   if (band == nullptr) return false;

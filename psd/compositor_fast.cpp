@@ -391,32 +391,35 @@ inline float Alpha(float rangeWeight, float transparencyWeight, float maskWeight
                             static_cast<double>(oc));
 }
 
+#if defined(__SSE2__)
+// Four columns of one channel's mix, two lanes at a time.
+inline void MixFour(int32_t* destination, const uint8_t* source, __m128d aLow, __m128d aHigh,
+                    __m128d kLow, __m128d kHigh) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination));
+  int32_t sourceWord;
+  std::memcpy(&sourceWord, source, 4);
+  const __m128i s4 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(sourceWord), zero), zero);
+  const __m128d dLow = _mm_cvtepi32_pd(d4);
+  const __m128d dHigh = _mm_cvtepi32_pd(_mm_shuffle_epi32(d4, _MM_SHUFFLE(1, 0, 3, 2)));
+  const __m128d sLow = _mm_cvtepi32_pd(s4);
+  const __m128d sHigh = _mm_cvtepi32_pd(_mm_shuffle_epi32(s4, _MM_SHUFFLE(1, 0, 3, 2)));
+  const __m128d mixedLow = _mm_add_pd(_mm_mul_pd(kLow, dLow), _mm_mul_pd(sLow, aLow));
+  const __m128d mixedHigh = _mm_add_pd(_mm_mul_pd(kHigh, dHigh), _mm_mul_pd(sHigh, aHigh));
+  const __m128i mixed = _mm_unpacklo_epi64(_mm_cvttpd_epi32(mixedLow), _mm_cvttpd_epi32(mixedHigh));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), _mm_and_si128(mixed, _mm_set1_epi32(0xFF)));
+}
+#endif
+
 // The mix of one channel over columns [begin, end): d = trunc((1 − alpha) × d
 // + s × alpha), kept to its low 8 bits, as BlendPixel does it per pixel.
 void MixChannel(int32_t* destination, const uint8_t* source, const double* alpha,
                 const double* keep, int begin, int end) {
   int x = begin;
 #if defined(__SSE2__)
-  const __m128i low8 = _mm_set1_epi32(0xFF);
-  const __m128i zero = _mm_setzero_si128();
   for (; x + 4 <= end; x += 4) {
-    const __m128d aLow = _mm_loadu_pd(alpha + x);
-    const __m128d aHigh = _mm_loadu_pd(alpha + x + 2);
-    const __m128d kLow = _mm_loadu_pd(keep + x);
-    const __m128d kHigh = _mm_loadu_pd(keep + x + 2);
-    const __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination + x));
-    int32_t sourceWord;
-    std::memcpy(&sourceWord, source + x, 4);
-    const __m128i s4 =
-        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(sourceWord), zero), zero);
-    const __m128d dLow = _mm_cvtepi32_pd(d4);
-    const __m128d dHigh = _mm_cvtepi32_pd(_mm_shuffle_epi32(d4, _MM_SHUFFLE(1, 0, 3, 2)));
-    const __m128d sLow = _mm_cvtepi32_pd(s4);
-    const __m128d sHigh = _mm_cvtepi32_pd(_mm_shuffle_epi32(s4, _MM_SHUFFLE(1, 0, 3, 2)));
-    const __m128d mixedLow = _mm_add_pd(_mm_mul_pd(kLow, dLow), _mm_mul_pd(sLow, aLow));
-    const __m128d mixedHigh = _mm_add_pd(_mm_mul_pd(kHigh, dHigh), _mm_mul_pd(sHigh, aHigh));
-    const __m128i mixed = _mm_unpacklo_epi64(_mm_cvttpd_epi32(mixedLow), _mm_cvttpd_epi32(mixedHigh));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + x), _mm_and_si128(mixed, low8));
+    MixFour(destination + x, source + x, _mm_loadu_pd(alpha + x), _mm_loadu_pd(alpha + x + 2),
+            _mm_loadu_pd(keep + x), _mm_loadu_pd(keep + x + 2));
   }
 #endif
   for (; x < end; ++x) {
@@ -433,6 +436,7 @@ struct AlphaArrays {
   const double* alpha;
   const double* keep;
   void At(int x, double& a, double& k) const { a = alpha[x], k = keep[x]; }
+  bool Clear(int) const { return false; }
 #if defined(__SSE2__)
   void Pair(int x, __m128d& a, __m128d& k) const {
     a = _mm_loadu_pd(alpha + x);
@@ -445,6 +449,12 @@ struct AlphaBySample {
   const double* alpha;
   const double* keep;
   void At(int x, double& a, double& k) const { a = alpha[transparency[x]], k = keep[transparency[x]]; }
+  // Columns x to x + 3 all clear: transparency samples of 0, alpha 0.
+  bool Clear(int x) const {
+    uint32_t samples;
+    std::memcpy(&samples, transparency + x, 4);
+    return samples == 0 && alpha[0] == 0.0;
+  }
 #if defined(__SSE2__)
   void Pair(int x, __m128d& a, __m128d& k) const {
     const uint8_t t0 = transparency[x], t1 = transparency[x + 1];
@@ -456,6 +466,7 @@ struct AlphaBySample {
 struct AlphaConstant {
   double alpha, keep;
   void At(int, double& a, double& k) const { a = alpha, k = keep; }
+  bool Clear(int) const { return false; }
 #if defined(__SSE2__)
   void Pair(int, __m128d& a, __m128d& k) const {
     a = _mm_set1_pd(alpha);
@@ -472,29 +483,13 @@ void MixSamples(int32_t* const destination[3], const uint8_t* const source[3], i
                 const AlphaSource& alphaAt) {
   int x = 0;
 #if defined(__SSE2__)
-  const __m128i low8 = _mm_set1_epi32(0xFF);
-  const __m128i zero = _mm_setzero_si128();
   for (; x + 4 <= n; x += 4) {
+    // Where alpha is 0 the mix gives the destination exactly: nothing to do.
+    if (alphaAt.Clear(x)) continue;
     __m128d aLow, aHigh, kLow, kHigh;
     alphaAt.Pair(x, aLow, kLow);
     alphaAt.Pair(x + 2, aHigh, kHigh);
-    for (int c = 0; c < 3; ++c) {
-      int32_t* d = destination[c] + x;
-      const __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-      int32_t sourceWord;
-      std::memcpy(&sourceWord, source[c] + x, 4);
-      const __m128i s4 =
-          _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(sourceWord), zero), zero);
-      const __m128d dLow = _mm_cvtepi32_pd(d4);
-      const __m128d dHigh = _mm_cvtepi32_pd(_mm_shuffle_epi32(d4, _MM_SHUFFLE(1, 0, 3, 2)));
-      const __m128d sLow = _mm_cvtepi32_pd(s4);
-      const __m128d sHigh = _mm_cvtepi32_pd(_mm_shuffle_epi32(s4, _MM_SHUFFLE(1, 0, 3, 2)));
-      const __m128d mixedLow = _mm_add_pd(_mm_mul_pd(kLow, dLow), _mm_mul_pd(sLow, aLow));
-      const __m128d mixedHigh = _mm_add_pd(_mm_mul_pd(kHigh, dHigh), _mm_mul_pd(sHigh, aHigh));
-      const __m128i mixed =
-          _mm_unpacklo_epi64(_mm_cvttpd_epi32(mixedLow), _mm_cvttpd_epi32(mixedHigh));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_and_si128(mixed, low8));
-    }
+    for (int c = 0; c < 3; ++c) MixFour(destination[c] + x, source[c] + x, aLow, aHigh, kLow, kHigh);
   }
 #endif
   for (; x < n; ++x) {
