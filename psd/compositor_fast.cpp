@@ -41,6 +41,8 @@ const float kOneThird = 0.33333334f;     // nearest float to 1/3
 // How a record's blended colour is formed.
 enum BlendForm {
   kFormNormal,      // the samples as they are
+  kFormMultiply,    // "mul ", computed two lanes at a time
+  kFormScreen,      // "scrn", computed two lanes at a time
   kFormPerChannel,  // a function of source and destination of the same channel: a table
   kFormOverlay,     // "over": per channel, weighted by the destination's sum
   kFormPerPixel,    // through BlendPixel, one call per pixel
@@ -55,7 +57,7 @@ struct KeyForm {
 const KeyForm kKeyForms[] = {
     {"norm", kFormNormal},     {"dark", kFormPerChannel}, {"lite", kFormPerChannel},
     {"hue ", kFormPerPixel},   {"sat ", kFormPerPixel},   {"lum ", kFormPerPixel},
-    {"colr", kFormPerPixel},   {"mul ", kFormPerChannel}, {"scrn", kFormPerChannel},
+    {"colr", kFormPerPixel},   {"mul ", kFormMultiply},   {"scrn", kFormScreen},
     {"diss", kFormNormal},     {"over", kFormOverlay},   {"hLit", kFormPerChannel},
     {"sLit", kFormPerChannel}, {"diff", kFormPerChannel},
 };
@@ -160,7 +162,6 @@ struct Scratch {
   double* alpha;
   double* keep;
   uint8_t* blended;         // blended source of one channel
-  double* leanToWhite;      // overlay: the destination's weight per column, before the mix
 };
 
 int ClampColumn(int64_t value, int width) {
@@ -391,10 +392,71 @@ inline float Alpha(float rangeWeight, float transparencyWeight, float maskWeight
                             static_cast<double>(oc));
 }
 
+// The blends computed per column in the mix loops, each by the expressions
+// of BlendPixel (blend_modes.cpp, overlay_blend.h): Scalar for one column,
+// Pair for two, in double lanes, with the same operations in the same order.
+// `w` and `u` are the overlay's destination weight and its complement.
 #if defined(__SSE2__)
-// Four columns of one channel's mix, two lanes at a time.
+inline __m128d Truncated(__m128d value) { return _mm_cvtepi32_pd(_mm_cvttpd_epi32(value)); }
+#endif
+
+struct NormalBlend {
+  static constexpr bool kLeans = false;
+  static int Scalar(int s, int, double, float) { return s; }
+#if defined(__SSE2__)
+  static __m128d Pair(__m128d s, __m128d, __m128d, __m128d) { return s; }
+#endif
+};
+
+struct MultiplyBlend {
+  static constexpr bool kLeans = false;
+  static int Scalar(int s, int d, double, float) {
+    return static_cast<int>(static_cast<double>(s * d) * kInverse255);
+  }
+#if defined(__SSE2__)
+  static __m128d Pair(__m128d s, __m128d d, __m128d, __m128d) {
+    return Truncated(_mm_mul_pd(_mm_mul_pd(s, d), _mm_set1_pd(kInverse255)));
+  }
+#endif
+};
+
+struct ScreenBlend {
+  static constexpr bool kLeans = false;
+  static int Scalar(int s, int d, double, float) {
+    return static_cast<int>(static_cast<double>(overlay::kFull) -
+                            static_cast<double>((255 - d) * (255 - s)) * kInverse255);
+  }
+#if defined(__SSE2__)
+  static __m128d Pair(__m128d s, __m128d d, __m128d, __m128d) {
+    const __m128d full = _mm_set1_pd(overlay::kFull);
+    const __m128d product = _mm_mul_pd(_mm_sub_pd(full, d), _mm_sub_pd(full, s));
+    return Truncated(_mm_sub_pd(full, _mm_mul_pd(product, _mm_set1_pd(kInverse255))));
+  }
+#endif
+};
+
+struct OverlayBlend {
+  static constexpr bool kLeans = true;
+  static int Scalar(int s, int d, double w, float u) { return overlay::Channel(s, d, w, u); }
+#if defined(__SSE2__)
+  static __m128d Pair(__m128d s, __m128d d, __m128d w, __m128d u) {
+    const __m128d full = _mm_set1_pd(overlay::kFull);
+    const __m128d c = _mm_set1_pd(overlay::kInverse255);
+    const __m128d screenProduct = _mm_mul_pd(_mm_sub_pd(full, s), _mm_sub_pd(full, d));
+    const __m128i screened =
+        _mm_cvttpd_epi32(_mm_mul_pd(w, _mm_sub_pd(full, _mm_mul_pd(screenProduct, c))));
+    const __m128i multiplied = _mm_cvttpd_epi32(_mm_mul_pd(_mm_mul_pd(_mm_mul_pd(d, s), u), c));
+    return _mm_cvtepi32_pd(_mm_and_si128(_mm_add_epi32(screened, multiplied), _mm_set1_epi32(0xFF)));
+  }
+#endif
+};
+
+#if defined(__SSE2__)
+// Four columns of one channel's blend and mix, two lanes at a time.
+template <typename Blend = NormalBlend>
 inline void MixFour(int32_t* destination, const uint8_t* source, __m128d aLow, __m128d aHigh,
-                    __m128d kLow, __m128d kHigh) {
+                    __m128d kLow, __m128d kHigh, __m128d wLow = __m128d(), __m128d wHigh = __m128d(),
+                    __m128d uLow = __m128d(), __m128d uHigh = __m128d()) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination));
   int32_t sourceWord;
@@ -402,8 +464,9 @@ inline void MixFour(int32_t* destination, const uint8_t* source, __m128d aLow, _
   const __m128i s4 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(sourceWord), zero), zero);
   const __m128d dLow = _mm_cvtepi32_pd(d4);
   const __m128d dHigh = _mm_cvtepi32_pd(_mm_shuffle_epi32(d4, _MM_SHUFFLE(1, 0, 3, 2)));
-  const __m128d sLow = _mm_cvtepi32_pd(s4);
-  const __m128d sHigh = _mm_cvtepi32_pd(_mm_shuffle_epi32(s4, _MM_SHUFFLE(1, 0, 3, 2)));
+  const __m128d sLow = Blend::Pair(_mm_cvtepi32_pd(s4), dLow, wLow, uLow);
+  const __m128d sHigh =
+      Blend::Pair(_mm_cvtepi32_pd(_mm_shuffle_epi32(s4, _MM_SHUFFLE(1, 0, 3, 2))), dHigh, wHigh, uHigh);
   const __m128d mixedLow = _mm_add_pd(_mm_mul_pd(kLow, dLow), _mm_mul_pd(sLow, aLow));
   const __m128d mixedHigh = _mm_add_pd(_mm_mul_pd(kHigh, dHigh), _mm_mul_pd(sHigh, aHigh));
   const __m128i mixed = _mm_unpacklo_epi64(_mm_cvttpd_epi32(mixedLow), _mm_cvttpd_epi32(mixedHigh));
@@ -475,10 +538,11 @@ struct AlphaConstant {
 #endif
 };
 
-// The mix of all three channels of the samples as they are (the "norm"
-// form) over the n columns of a span, in one pass: the same products and
-// sums as MixChannel's, column by column, channel by channel.
-template <typename AlphaSource>
+// The blend and mix of all three channels over the n columns of a span, in
+// one pass: the same products and sums as BlendPixel's, column by column,
+// channel by channel. The overlay's weights are taken from the destination
+// before its first channel changes.
+template <typename Blend, typename AlphaSource>
 void MixSamples(int32_t* const destination[3], const uint8_t* const source[3], int n,
                 const AlphaSource& alphaAt) {
   int x = 0;
@@ -489,17 +553,54 @@ void MixSamples(int32_t* const destination[3], const uint8_t* const source[3], i
     __m128d aLow, aHigh, kLow, kHigh;
     alphaAt.Pair(x, aLow, kLow);
     alphaAt.Pair(x + 2, aHigh, kHigh);
-    for (int c = 0; c < 3; ++c) MixFour(destination[c] + x, source[c] + x, aLow, aHigh, kLow, kHigh);
+    __m128d wLow = __m128d(), wHigh = __m128d(), uLow = __m128d(), uHigh = __m128d();
+    if (Blend::kLeans) {
+      const __m128i sum = _mm_add_epi32(
+          _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(destination[0] + x)),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination[1] + x))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination[2] + x)));
+      const __m128d k765 = _mm_set1_pd(overlay::kInverse765);
+      wLow = _mm_mul_pd(_mm_cvtepi32_pd(sum), k765);
+      wHigh = _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2))), k765);
+      const __m128d one = _mm_set1_pd(overlay::kOne);
+      uLow = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sub_pd(one, wLow)));
+      uHigh = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sub_pd(one, wHigh)));
+    }
+    for (int c = 0; c < 3; ++c)
+      MixFour<Blend>(destination[c] + x, source[c] + x, aLow, aHigh, kLow, kHigh, wLow, wHigh, uLow,
+                     uHigh);
   }
 #endif
   for (; x < n; ++x) {
     double a = 0.0, k = 0.0;
     alphaAt.At(x, a, k);
+    double w = 0.0;
+    float u = 0.0f;
+    if (Blend::kLeans) {
+      w = overlay::DestinationWeight(destination[0][x], destination[1][x], destination[2][x]);
+      u = overlay::Complement(w);
+    }
     for (int c = 0; c < 3; ++c) {
-      const int mixed =
-          static_cast<int>(k * destination[c][x] + static_cast<double>(source[c][x]) * a);
+      const uint8_t blended = static_cast<uint8_t>(Blend::Scalar(source[c][x], destination[c][x], w, u));
+      const int mixed = static_cast<int>(k * destination[c][x] + static_cast<double>(blended) * a);
       destination[c][x] = mixed & 0xFF;
     }
+  }
+}
+
+// The span's mix under one blend, alpha from wherever it comes.
+template <typename Blend>
+void MixSpan(int32_t* const destination[3], const uint8_t* const source[3], int n,
+             const uint8_t* transparency, bool perColumn, const double* alpha, const double* keep,
+             const Scratch& scratch) {
+  if (perColumn) {
+    MixSamples<Blend>(destination, source, n, AlphaArrays{alpha, keep});
+  } else if (transparency != nullptr) {
+    MixSamples<Blend>(destination, source, n,
+                      AlphaBySample{transparency, scratch.alphaBySample, scratch.keepBySample});
+  } else {
+    MixSamples<Blend>(destination, source, n,
+                      AlphaConstant{scratch.alphaBySample[0], scratch.keepBySample[0]});
   }
 }
 
@@ -535,7 +636,7 @@ struct RowWeights {
   // Mask, transparency and range weights at x; a dissolve record takes its
   // pixel's next number and, where it keeps the record, draws it as if its
   // transparency were full, elsewhere not at all.
-  void At(int x, float& maskWeight, float& transparencyWeight, float& rangeWeight) const {
+  inline void At(int x, float& maskWeight, float& transparencyWeight, float& rangeWeight) const {
     maskWeight = plan->maskConstant;
     if (maskRow != nullptr && x >= maskBegin && x < maskEnd) maskWeight = maskTable[maskRow[x - maskOrigin]];
     transparencyWeight = TransparencyAt(x);
@@ -645,65 +746,59 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
       if (weights.transparency == nullptr) break;
     }
   }
-  int32_t* const spanDestination[3] = {accumulator[0] + begin, accumulator[1] + begin,
-                                       accumulator[2] + begin};
-  if (plan.form == kFormNormal && !perColumn) {
-    const uint8_t* const source[3] = {samples[0] + (begin - origin), samples[1] + (begin - origin),
-                                      samples[2] + (begin - origin)};
-    if (weights.transparency != nullptr) {
-      MixSamples(spanDestination, source, end - begin,
-                 AlphaBySample{weights.transparency + (begin - origin), scratch.alphaBySample,
-                               scratch.keepBySample});
-    } else {
-      MixSamples(spanDestination, source, end - begin,
-                 AlphaConstant{scratch.alphaBySample[0], scratch.keepBySample[0]});
-    }
-    return;
-  }
-
-  // alpha per column.
   if (perColumn) {
+    const float opacityWeight = plan.opacityWeight;
     for (int x = begin; x < end; ++x) {
       weights.At(x, maskWeight, transparencyWeight, rangeWeight);
-      alpha[x] = Alpha(rangeWeight, transparencyWeight, maskWeight, plan.opacityWeight);
-      keep[x] = 1.0 - alpha[x];
-    }
-  } else {
-    for (int x = begin; x < end; ++x) {
-      const uint8_t t = weights.transparency != nullptr ? weights.transparency[x - origin] : 0;
-      alpha[x] = scratch.alphaBySample[t];
-      keep[x] = scratch.keepBySample[t];
+      const double a = Alpha(rangeWeight, transparencyWeight, maskWeight, opacityWeight);
+      alpha[x] = a;
+      keep[x] = 1.0 - a;
     }
   }
-  if (plan.form == kFormNormal) {
-    const uint8_t* const source[3] = {samples[0] + (begin - origin), samples[1] + (begin - origin),
-                                      samples[2] + (begin - origin)};
-    MixSamples(spanDestination, source, end - begin, AlphaArrays{alpha + begin, keep + begin});
-    return;
+  int32_t* const spanDestination[3] = {accumulator[0] + begin, accumulator[1] + begin,
+                                       accumulator[2] + begin};
+  const uint8_t* const source[3] = {samples[0] + (begin - origin), samples[1] + (begin - origin),
+                                    samples[2] + (begin - origin)};
+  const uint8_t* const transparency =
+      weights.transparency != nullptr ? weights.transparency + (begin - origin) : nullptr;
+  const int n = end - begin;
+  switch (plan.form) {
+    case kFormNormal:
+      MixSpan<NormalBlend>(spanDestination, source, n, transparency, perColumn, alpha + begin,
+                           keep + begin, scratch);
+      return;
+    case kFormMultiply:
+      MixSpan<MultiplyBlend>(spanDestination, source, n, transparency, perColumn, alpha + begin,
+                             keep + begin, scratch);
+      return;
+    case kFormScreen:
+      MixSpan<ScreenBlend>(spanDestination, source, n, transparency, perColumn, alpha + begin,
+                           keep + begin, scratch);
+      return;
+    case kFormOverlay:
+      MixSpan<OverlayBlend>(spanDestination, source, n, transparency, perColumn, alpha + begin,
+                            keep + begin, scratch);
+      return;
+    default:
+      break;
   }
 
-  // Overlay weighs every channel by the destination as it was before this
-  // record's mix, so the weights are taken before the first channel changes.
-  if (plan.form == kFormOverlay) {
-    for (int x = begin; x < end; ++x)
-      scratch.leanToWhite[x] =
-          overlay::DestinationWeight(accumulator[0][x], accumulator[1][x], accumulator[2][x]);
+  // A table by source and destination, channel after channel; alpha per column.
+  if (!perColumn) {
+    for (int x = 0; x < n; ++x) {
+      const uint8_t t = transparency != nullptr ? transparency[x] : 0;
+      alpha[begin + x] = scratch.alphaBySample[t];
+      keep[begin + x] = scratch.keepBySample[t];
+    }
   }
-
+  // Local pointers: the compiler can't tell that the byte stores below leave
+  // them as they are.
+  uint8_t* const blended = scratch.blended + begin;
+  const uint8_t* const table = plan.blendTable;
   for (int c = 0; c < 3; ++c) {
-    int32_t* destination = accumulator[c];
-    if (plan.form == kFormOverlay) {
-      for (int x = begin; x < end; ++x) {
-        const double w = scratch.leanToWhite[x];
-        scratch.blended[x] = static_cast<uint8_t>(
-            overlay::Channel(samples[c][x - origin], destination[x], w, overlay::Complement(w)));
-      }
-    } else {
-      for (int x = begin; x < end; ++x)
-        scratch.blended[x] = plan.blendTable[samples[c][x - origin] * 256 + destination[x]];
-    }
-    MixChannel(destination + begin, scratch.blended + begin, alpha + begin, keep + begin, 0,
-               end - begin);
+    int32_t* const destination = spanDestination[c];
+    for (int x = 0; x < n; ++x) blended[x] = table[source[c][x] * 256 + destination[x]];
+    MixChannel(destination, blended, alpha + begin, keep + begin, 0, n);
   }
 }
 
@@ -825,7 +920,6 @@ void ReleaseScratch(Scratch* scratch) {
   delete[] scratch->alpha;
   delete[] scratch->keep;
   delete[] scratch->blended;
-  delete[] scratch->leanToWhite;
   delete scratch;
 }
 
@@ -873,11 +967,9 @@ bool PsdReader::CompositeBands(const LayerSet& set, BitmapStorage* storage, BMM_
   scratch.alpha = new (std::nothrow) double[columns];
   scratch.keep = new (std::nothrow) double[columns];
   scratch.blended = new (std::nothrow) uint8_t[columns];
-  scratch.leanToWhite = new (std::nothrow) double[columns];
   if (scratch.plans == nullptr || scratch.accumulator[0] == nullptr ||
       scratch.accumulator[1] == nullptr || scratch.accumulator[2] == nullptr || !slotsHeld ||
-      scratch.alpha == nullptr || scratch.keep == nullptr || scratch.blended == nullptr ||
-      scratch.leanToWhite == nullptr) {
+      scratch.alpha == nullptr || scratch.keep == nullptr || scratch.blended == nullptr) {
     ReleaseScratch(held);
     return false;
   }
