@@ -698,6 +698,16 @@ RowWeights WeightsOfRow(PsdReader& reader, const LayerRecord& record, const Reco
   return w;
 }
 
+// The span mixes of the forms the mix loop blends, by form.
+typedef void (*SpanMix)(int32_t* const destination[3], const uint8_t* const source[3], int n,
+                        const uint8_t* transparency, bool perColumn, const double* alpha,
+                        const double* keep, const Scratch& scratch);
+const SpanMix kSpanMixes[] = {MixSpan<NormalBlend>, MixSpan<MultiplyBlend>, MixSpan<ScreenBlend>,
+                              nullptr, MixSpan<OverlayBlend>};
+static_assert(kFormNormal == 0 && kFormMultiply == 1 && kFormScreen == 2 && kFormPerChannel == 3 &&
+                  kFormOverlay == 4,
+              "kSpanMixes is indexed by form");
+
 // Draws one record over the part of row y it covers; `row` is the row's
 // place in the band.
 void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const RecordPlan& plan,
@@ -762,25 +772,10 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
   const uint8_t* const transparency =
       weights.transparency != nullptr ? weights.transparency + (begin - origin) : nullptr;
   const int n = end - begin;
-  switch (plan.form) {
-    case kFormNormal:
-      MixSpan<NormalBlend>(spanDestination, source, n, transparency, perColumn, alpha + begin,
-                           keep + begin, scratch);
-      return;
-    case kFormMultiply:
-      MixSpan<MultiplyBlend>(spanDestination, source, n, transparency, perColumn, alpha + begin,
-                             keep + begin, scratch);
-      return;
-    case kFormScreen:
-      MixSpan<ScreenBlend>(spanDestination, source, n, transparency, perColumn, alpha + begin,
-                           keep + begin, scratch);
-      return;
-    case kFormOverlay:
-      MixSpan<OverlayBlend>(spanDestination, source, n, transparency, perColumn, alpha + begin,
-                            keep + begin, scratch);
-      return;
-    default:
-      break;
+  if (plan.form != kFormPerChannel) {
+    kSpanMixes[plan.form](spanDestination, source, n, transparency, perColumn, alpha + begin,
+                          keep + begin, scratch);
+    return;
   }
 
   // A table by source and destination, channel after channel; alpha per column.

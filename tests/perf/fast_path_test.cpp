@@ -168,6 +168,33 @@ TEST(RowWiseCompositor, MatchesThePerPixelWalkForEveryKey) {
   }
 }
 
+// Every source value over every destination value, for every key, fully
+// opaque and half transparent: a 256 x 256 canvas whose columns are the
+// source and whose rows the destination (its three channels apart, so that
+// the overlay's weight varies too).
+TEST(RowWiseCompositor, EverySourceOverEveryDestination) {
+  compose_test::Plane red = compose_test::Uniform(256, 256, 0), green = red, blue = red, source = red;
+  compose_test::Plane transparency = red;
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      red[y][x] = static_cast<uint8_t>(y);
+      green[y][x] = static_cast<uint8_t>(y * 7);
+      blue[y][x] = static_cast<uint8_t>(255 - y);
+      source[y][x] = static_cast<uint8_t>(x);
+      transparency[y][x] = x % 2 ? 255 : 128;
+    }
+  }
+  for (const char* key : kKeys) {
+    if (std::memcmp(key, "diss", 4) == 0) continue;  // draws: covered above
+    SetBuilder builder;
+    builder.Add(0, 0, 256, 256, {{0, red}, {1, green}, {2, blue}});
+    const int top = builder.Add(0, 0, 256, 256, {{0, source}, {1, source}, {2, source}, {-1, transparency}});
+    std::memcpy(builder.Record(top).blendKey.code, key, 4);
+    ExpectSameFlatten(builder.Set(), 3, 256, 256, std::string("key ") + key);
+    if (HasFatalFailure()) return;
+  }
+}
+
 // Dissolve draws: one record per row keeps the row-wise order; two records
 // sharing rows in any arrangement must still draw as the walk does.
 TEST(RowWiseCompositor, DissolveDrawsTheSameSequence) {
