@@ -140,6 +140,7 @@ struct Scratch {
   float inverted[256];  // 1 − s × c
   double alphaBySample[256];  // alpha by transparency sample, rounded to single, widened
   double keepBySample[256];
+  const RecordPlan* alphaTableOf;  // the record the two tables above are for
   RecordPlan* plans;
   RangeTables* rangeTables;  // for the records whose ranges don't give 1.0 throughout
   RangeTables probe;
@@ -746,8 +747,10 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
 
   const bool perColumn =
       weights.maskRow != nullptr || weights.clipped || plan.rangesApply || plan.dissolve;
-  if (!perColumn) {
-    // alpha depends on the transparency sample alone, or on nothing.
+  if (!perColumn && scratch.alphaTableOf != &plan) {
+    // alpha depends on the transparency sample alone, or on nothing: a table
+    // for the record, kept while its rows are drawn.
+    scratch.alphaTableOf = &plan;
     for (int s = 0; s < 256; ++s) {
       scratch.alphaBySample[s] =
           Alpha(1.0f, weights.transparency != nullptr ? scratch.sample[s] : 1.0f, plan.maskConstant,
