@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_meter.h"
 #include "load_harness.h"
 #include "psd/psd_reader.h"
 #include "psd_writer.h"
@@ -264,6 +265,74 @@ TEST(BandedLoad, BrokenRowsFailAsTheReferenceDoes) {
     const Bytes bytes = doc.Build();
     EXPECT_EQ(nullptr, compose_test::LoadBytes(bytes).storage) << c.what;
     ExpectSameLoad(bytes, c.what);
+  }
+}
+
+// Every allocation of a banded load refused in turn, in documents that take
+// each way through it (rows placed by their counts, rows found out of place
+// and scanned again, dissolve records, an indexed merged image): the load
+// reports once and hands over no storage, or loads the same pixels, and
+// leaves nothing allocated and no file open.
+TEST(BandedLoad, EveryFailedAllocationIsReportedAndReleased) {
+  if (!psdtest::AllocationFailureAvailable()) GTEST_SKIP() << "allocations cannot fail here";
+  std::mt19937 rng(5);
+  psdw::Layer lenient = psdw::SolidRgbLayer(-2, 1, 9, 7, 10, 20, 30, uint8_t{200}, psdw::kRle);
+  lenient.channels[1] = MakeChannel(rng, 0, Field(rng, 11, 6));
+  lenient.channels[1].compression = psdw::kRle;
+  lenient.channels[1].encoded = LenientRunLength(rng, lenient.channels[1].samples);
+  psdw::Layer dissolving = psdw::SolidRgbLayer(1, 0, 5, 8, 90, 80, 70, uint8_t{100}, psdw::kRle);
+  std::copy_n("diss", 4, dissolving.blendKey.begin());
+  Bytes palette(768, 3);
+  const Bytes documents[] = {
+      psdw::LayeredRgb(8, 8, {psdw::SolidRgbLayer(0, 0, 8, 8, 1, 2, 3, std::nullopt, psdw::kRle), lenient})
+          .Build(),
+      psdw::LayeredRgb(8, 8, {psdw::SolidRgbLayer(0, 0, 8, 8, 1, 2, 3), dissolving}).Build(),
+      psdw::FlatIndexed(5, 4, palette, psdw::PatternPlane(5, 4), psdw::kRle).Build(),
+  };
+  compose_test::AttachModuleTexts();
+  for (const Bytes& bytes : documents) {
+    std::srand(7);  // the same dissolve numbers for every load
+    const compose_test::LoadOutcome whole = compose_test::LoadBytes(bytes);
+    ASSERT_NE(nullptr, whole.storage);
+    psdw::TempFile file(bytes);
+    bool injected = true;
+    for (uint64_t failing = 0; injected; ++failing) {
+      SCOPED_TRACE(::testing::Message() << "request " << failing << " fails");
+      StandInResetBitmapState();
+      const int filesBefore = compose_test::OpenFileCount();
+      PsdReader reader;
+      BitmapInfo info;
+      info.SetPath(file.CPath());
+      Bitmap bitmap(StandInManager(), nullptr);
+      BMMRES status = 0;
+      bool loaded = false;
+      std::srand(7);
+      std::vector<uint8_t> pixels;
+      pixels.reserve(whole.pixels.size());  // no allocation of the test's own under the meter
+      psdtest::AllocationCounts counts;
+      {
+        psdtest::AllocationMeter meter;
+        meter.FailRequest(failing);
+        BitmapStorage* storage = reader.LoadDocument(&info, &bitmap, &status);
+        injected = meter.FailureInjected();
+        loaded = storage != nullptr;
+        StandInStorageView view = {};
+        if (loaded && StandInViewStorage(storage, &view))
+          pixels.assign(view.pixels, view.pixels + static_cast<size_t>(view.width) * view.height *
+                                                       view.bytesPerPixel);
+        delete storage;
+        counts = meter.Counts();
+      }
+      EXPECT_EQ(0, counts.liveBlocks);
+      EXPECT_EQ(filesBefore, compose_test::OpenFileCount());
+      EXPECT_EQ(loaded ? 0 : 1, StandInLastError()->calls);
+      if (loaded) {
+        EXPECT_TRUE(pixels == whole.pixels);
+      } else {
+        EXPECT_NE(0, status);
+      }
+      if (HasFailure()) return;
+    }
   }
 }
 
