@@ -45,11 +45,21 @@ best_of_three() {
   echo "$best"
 }
 
+if command -v "$convert" >/dev/null 2>&1; then
+  compare=1
+else
+  compare=0
+  echo "$convert not found: plughost's times alone"
+fi
 echo "| document | plughost load --null | ImageMagick, one thread | ratio |"
 echo "|---|---|---|---|"
 for document in rgb_4096_8 rgb_2048_32; do
   file=$folder/$document.psd
   ours=$(best_of_three "$build/bin/plughost" load "$file" --null)
+  if [ "$compare" -eq 0 ]; then
+    echo "| $document | $ours ms | | |"
+    continue
+  fi
   theirs=$(best_of_three env MAGICK_THREAD_LIMIT=1 MAGICK_CONFIGURE_PATH="$policy" "$convert" "$file" \
     -delete 0 -background none -flatten -depth 8 rgb:/dev/null)
   ratio=$(awk -v a="$theirs" -v b="$ours" 'BEGIN { printf "%.1f", a / b }')

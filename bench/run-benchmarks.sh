@@ -4,8 +4,7 @@
 # Writes the documents first when they are missing (bench/make-documents.sh),
 # then runs flatten_bench and contrast_bench (JSON into BUILD_DIR) and
 # flatten_bench --peak for every document, and times plughost load --null;
-# then, when ImageMagick's convert is at hand, bench/compare-load.sh. One
-# thread throughout.
+# then bench/compare-load.sh. One thread throughout.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build-bench}
@@ -34,6 +33,4 @@ for document in rgb_4096_8 rgb_2048_32 gray_4096_4 indexed_4096; do
   echo "plughost load $document.psd --null: $best ms"
 done | tee "$build/plughost.txt"
 python3 "$here/summarize.py" "$build/flatten.json" "$build/contrast.json"
-if command -v "${MAGICK_CONVERT:-convert}" >/dev/null 2>&1; then
-  "$here/compare-load.sh" "$build"
-fi
+"$here/compare-load.sh" "$build"
