@@ -709,6 +709,25 @@ static_assert(kFormNormal == 0 && kFormMultiply == 1 && kFormScreen == 2 && kFor
                   kFormOverlay == 4,
               "kSpanMixes is indexed by form");
 
+// A mask weight of 0 (outside a mask whose default colour is 0), or a
+// transparency weight of 0 (a clipped record outside its base), makes alpha
+// exactly 0, and the mix then gives the destination as it was: such columns
+// are left out of the span, and false means none is left. Not for dissolve
+// records, whose draws depend on the transparency weight alone.
+bool NarrowToWeighedColumns(const RecordPlan& plan, const RowWeights& weights, int* begin, int* end) {
+  if (plan.maskSampled && plan.maskConstant == 0.0f) {
+    if (weights.maskRow == nullptr) return false;
+    if (weights.maskBegin > *begin) *begin = weights.maskBegin;
+    if (weights.maskEnd < *end) *end = weights.maskEnd;
+  }
+  if (weights.clipped) {
+    if (weights.baseRow == nullptr) return false;
+    if (weights.baseBegin > *begin) *begin = weights.baseBegin;
+    if (weights.baseEnd < *end) *end = weights.baseEnd;
+  }
+  return *begin < *end;
+}
+
 // Draws one record over the part of row y it covers; `row` is the row's
 // place in the band.
 void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const RecordPlan& plan,
@@ -723,7 +742,8 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
                              scratch.accumulator[2] + rowStart};
   const int64_t origin = weights.origin;
   const uint8_t* const* samples = weights.samples;
-  const int begin = plan.spanBegin, end = plan.spanEnd;
+  int begin = plan.spanBegin, end = plan.spanEnd;
+  if (!plan.dissolve && !NarrowToWeighedColumns(plan, weights, &begin, &end)) return;
   double* alpha = scratch.alpha;
   double* keep = scratch.keep;
   float maskWeight = 1.0f, transparencyWeight = 1.0f, rangeWeight = 1.0f;
