@@ -1,6 +1,7 @@
-// The row-wise compositor gives the same pixels, and draws the same dissolve
-// numbers in the same order, as the per-pixel walk; the block PackBits
-// decoder keeps the format's rules on where a row ends.
+// The banded compositor, over layer sets held in memory, gives the same
+// pixels, and draws the same dissolve numbers in the same order, as the
+// per-pixel walk; the block PackBits decoder keeps the format's rules on
+// where a row ends.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -141,7 +142,7 @@ void ExpectSameFlatten(const LayerSet& set, uint16_t mode, int width, int height
   EXPECT_EQ(walk.nextDraw, rows.nextDraw) << what << ": dissolve draws differ";
 }
 
-TEST(RowWiseCompositor, MatchesThePerPixelWalkOnGeneratedSets) {
+TEST(BandedCompositor, MatchesThePerPixelWalkOnGeneratedSets) {
   std::mt19937 rng(20261222);
   for (int round = 0; round < 400; ++round) {
     const bool gray = round % 4 == 3;
@@ -156,7 +157,7 @@ TEST(RowWiseCompositor, MatchesThePerPixelWalkOnGeneratedSets) {
 
 // Every key over every other, so that each blend meets every weight; the
 // canvas is large enough for full-size records to take the blend tables.
-TEST(RowWiseCompositor, MatchesThePerPixelWalkForEveryKey) {
+TEST(BandedCompositor, MatchesThePerPixelWalkForEveryKey) {
   std::mt19937 rng(7);
   for (const char* key : kKeys) {
     for (int round = 0; round < 6; ++round) {
@@ -172,7 +173,7 @@ TEST(RowWiseCompositor, MatchesThePerPixelWalkForEveryKey) {
 // opaque and half transparent: a 256 x 256 canvas whose columns are the
 // source and whose rows the destination (its three channels apart, so that
 // the overlay's weight varies too).
-TEST(RowWiseCompositor, EverySourceOverEveryDestination) {
+TEST(BandedCompositor, EverySourceOverEveryDestination) {
   compose_test::Plane red = compose_test::Uniform(256, 256, 0), green = red, blue = red, source = red;
   compose_test::Plane transparency = red;
   for (int y = 0; y < 256; ++y) {
@@ -195,9 +196,9 @@ TEST(RowWiseCompositor, EverySourceOverEveryDestination) {
   }
 }
 
-// Dissolve draws: one record per row keeps the row-wise order; two records
-// sharing rows in any arrangement must still draw as the walk does.
-TEST(RowWiseCompositor, DissolveDrawsTheSameSequence) {
+// Dissolve draws: one record or two sharing rows, in any arrangement, draw
+// as the walk does.
+TEST(BandedCompositor, DissolveDrawsTheSameSequence) {
   std::mt19937 rng(99);
   for (int round = 0; round < 30; ++round) {
     SetBuilder builder;
@@ -214,7 +215,7 @@ TEST(RowWiseCompositor, DissolveDrawsTheSameSequence) {
 }
 
 // Real documents from other tools, loaded end to end both ways.
-TEST(RowWiseCompositor, MatchesThePerPixelWalkOnCorpusDocuments) {
+TEST(BandedCompositor, MatchesThePerPixelWalkOnCorpusDocuments) {
   const std::string folder = PLUGINS_CORPUS_DIR;
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) GTEST_SKIP() << "no corpus at " << folder;
