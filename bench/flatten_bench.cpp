@@ -2,14 +2,14 @@
 // the same run:
 //   Load            LoadDocument end to end into a stand-in storage
 //   ReadAndDecode   the module's reading and decoding of all channel data
-//   Composite       CompositeLayers over decoded planes (row-wise form)
+//   Composite       CompositeLayers over decoded planes (banded form)
 //   CompositeWalk   the same through the per-pixel walk
 //   FileRead        the file read from the page cache in 1 MiB blocks
 //   PlainPackBits   a plain PackBits decode of the file's channel data, in memory
 //   PlainBlend      a plain alpha blend loop over the decoded planes
 //
 //   flatten_bench --documents FOLDER [benchmark flags]
-//   flatten_bench --peak FILE      peak memory of one load against its planes
+//   flatten_bench --peak FILE      peak memory of one load against its storage
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -344,8 +344,8 @@ long ResidentKilobytes() {
   return resident * 4;
 }
 
-// One load measured by the process's peak resident size, against the bytes of
-// the planes it decodes and of the storage it fills.
+// One load measured by the process's peak resident size, against the storage
+// it fills, and the bytes that holding every plane decoded at once would take.
 int Peak(const char* path) {
   const long before = ResidentKilobytes();
   {
@@ -375,8 +375,10 @@ int Peak(const char* path) {
   const DocumentHeader& header = decoded.reader.Header();
   const double storage = static_cast<double>(header.rows) * header.columns * (header.mode == 3 ? 3 : 1);
   const double used = static_cast<double>(peak - before) * 1024.0;
-  std::printf("%s: peak growth %.1f MiB, decoded planes %.1f MiB, storage %.1f MiB, ratio %.3f\n", path,
-              used / 1048576.0, planes / 1048576.0, storage / 1048576.0, used / (planes + storage));
+  std::printf("%s: peak growth %.1f MiB, storage %.1f MiB, beyond the storage %.1f MiB"
+              " (every plane decoded whole: %.1f MiB)\n",
+              path, used / 1048576.0, storage / 1048576.0, (used - storage) / 1048576.0,
+              planes / 1048576.0);
   decoded.reader.ReleaseLayerSet(decoded.set);
   return 0;
 }

@@ -5,8 +5,9 @@
 //
 //   bench_documents FOLDER
 //
-// writes rgb_4096_8.psd, rgb_2048_32.psd, gray_4096_4.psd and
-// indexed_4096.psd into FOLDER.
+// writes rgb_4096_8.psd, rgb_2048_32.psd, gray_4096_4.psd, indexed_4096.psd
+// and rgb_4096_64.psd (64 full-size layers of flat tiles, for the peak memory
+// of a load; flat so that the file stays near 150 MB) into FOLDER.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -63,6 +64,11 @@ uint8_t AlphaSample(int x, int y, uint32_t seed) {
   }
 }
 
+// One sample of a flat 256 × 256 tile: run-length rows of a few bytes.
+uint8_t TileSample(int x, int y, uint32_t seed) {
+  return static_cast<uint8_t>(Hash(static_cast<uint32_t>(x >> 8), static_cast<uint32_t>(y >> 8), seed) >> 8);
+}
+
 template <typename Sample>
 void RunLengthRows(int rows, int columns, Sample sample, std::vector<Bytes>* encodedRows) {
   Bytes row(static_cast<size_t>(columns));
@@ -81,10 +87,13 @@ Bytes CountsThenRows(const std::vector<Bytes>& rows) {
   return w.Get();
 }
 
-psdw::Channel RleChannel(int16_t id, int rows, int columns, uint32_t seed, bool alpha) {
+psdw::Channel RleChannel(int16_t id, int rows, int columns, uint32_t seed, bool alpha, bool tiles) {
   std::vector<Bytes> encoded;
   RunLengthRows(rows, columns,
-                [&](int x, int y) { return alpha ? AlphaSample(x, y, seed) : ColourSample(x, y, seed); },
+                [&](int x, int y) {
+                  if (tiles) return TileSample(x, y, seed);
+                  return alpha ? AlphaSample(x, y, seed) : ColourSample(x, y, seed);
+                },
                 &encoded);
   psdw::Channel channel;
   channel.id = id;
@@ -100,6 +109,7 @@ struct LayerShape {
   uint8_t opacity;
   uint8_t clipping;
   bool masked;
+  bool tiles;  // flat tiles in every channel instead of fields and noise
 };
 
 psdw::Layer MakeLayer(const LayerShape& shape, int colourChannels, uint32_t seed) {
@@ -109,14 +119,15 @@ psdw::Layer MakeLayer(const LayerShape& shape, int colourChannels, uint32_t seed
   layer.bottom = shape.bottom;
   layer.right = shape.right;
   const int rows = shape.bottom - shape.top, columns = shape.right - shape.left;
-  layer.channels.push_back(RleChannel(-1, rows, columns, seed, true));
+  layer.channels.push_back(RleChannel(-1, rows, columns, seed, true, shape.tiles));
   for (int16_t c = 0; c < colourChannels; ++c)
-    layer.channels.push_back(RleChannel(c, rows, columns, seed * 7 + static_cast<uint32_t>(c) + 1, false));
+    layer.channels.push_back(
+        RleChannel(c, rows, columns, seed * 7 + static_cast<uint32_t>(c) + 1, false, shape.tiles));
   if (shape.masked) {
     // A relative mask over the layer's middle half, soft samples, outside clear.
     const int32_t top = rows / 4, left = columns / 4, bottom = rows * 3 / 4, right = columns * 3 / 4;
     layer.mask = psdw::MaskBlock{top, left, bottom, right, 0, 1, 0, {}, {}};
-    layer.channels.push_back(RleChannel(-2, bottom - top, right - left, seed + 99, true));
+    layer.channels.push_back(RleChannel(-2, bottom - top, right - left, seed + 99, true, shape.tiles));
   }
   for (int i = 0; i < 4; ++i) layer.blendKey[static_cast<size_t>(i)] = shape.key[i];
   layer.opacity = shape.opacity;
@@ -180,7 +191,7 @@ int main(int argc, char** argv) {
   {
     std::vector<LayerShape> shapes;
     for (int i = 0; i < 8; ++i)
-      shapes.push_back({0, 0, 4096, 4096, "norm", static_cast<uint8_t>(250 - 9 * i), 0, false});
+      shapes.push_back({0, 0, 4096, 4096, "norm", static_cast<uint8_t>(250 - 9 * i), 0, false, false});
     ok = Write(folder + "/rgb_4096_8.psd", Layered(4096, 3, shapes)) && ok;
   }
   // 2048 × 2048 RGB, 32 layers: full-size, partial and across the canvas
@@ -191,9 +202,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 32; ++i) {
       const int32_t offset = (i % 4) * 300 - 300;
       LayerShape shape = {0, 0, 2048, 2048, keys[i % 8], static_cast<uint8_t>(250 - 3 * i), 0,
-                          i % 6 == 5};
+                          i % 6 == 5, false};
       if (i % 3 == 1) shape = {offset, offset + 200, offset + 1800, offset + 2300, keys[i % 8],
-                               shape.opacity, 0, shape.masked};
+                               shape.opacity, 0, shape.masked, false};
       if (i % 7 == 6) shape.clipping = 1;
       shapes.push_back(shape);
     }
@@ -203,7 +214,7 @@ int main(int argc, char** argv) {
   {
     std::vector<LayerShape> shapes;
     for (int i = 0; i < 4; ++i)
-      shapes.push_back({0, 0, 4096, 4096, "norm", static_cast<uint8_t>(240 - 20 * i), 0, false});
+      shapes.push_back({0, 0, 4096, 4096, "norm", static_cast<uint8_t>(240 - 20 * i), 0, false, false});
     ok = Write(folder + "/gray_4096_4.psd", Layered(4096, 1, shapes)) && ok;
   }
   // 4096 × 4096 indexed without layers: a palette and run-length index rows.
@@ -217,6 +228,13 @@ int main(int argc, char** argv) {
       for (int i = 0; i < 256; ++i) doc.colorModeData.push_back(static_cast<uint8_t>((i * (c + 1)) & 255));
     doc.merged.raw = MergedImage(4096, 4096, 1, true);
     ok = Write(folder + "/indexed_4096.psd", doc) && ok;
+  }
+  // 4096 × 4096 RGB, 64 full-size layers of flat tiles.
+  {
+    std::vector<LayerShape> shapes;
+    for (int i = 0; i < 64; ++i)
+      shapes.push_back({0, 0, 4096, 4096, "norm", static_cast<uint8_t>(255 - 3 * i), 0, false, true});
+    ok = Write(folder + "/rgb_4096_64.psd", Layered(4096, 3, shapes)) && ok;
   }
   return ok ? 0 : 1;
 }

@@ -3,8 +3,8 @@
 #   bench/run-benchmarks.sh [BUILD_DIR]
 # Writes the documents first when they are missing (bench/make-documents.sh),
 # then runs flatten_bench and contrast_bench (JSON into BUILD_DIR) and
-# flatten_bench --peak for every document, and times plughost load --null.
-# One thread throughout.
+# flatten_bench --peak for every document, and times plughost load --null;
+# then bench/compare-load.sh. One thread throughout.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build-bench}
@@ -33,3 +33,4 @@ for document in rgb_4096_8 rgb_2048_32 gray_4096_4 indexed_4096; do
   echo "plughost load $document.psd --null: $best ms"
 done | tee "$build/plughost.txt"
 python3 "$here/summarize.py" "$build/flatten.json" "$build/contrast.json"
+"$here/compare-load.sh" "$build"

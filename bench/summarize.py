@@ -5,7 +5,6 @@ import sys
 
 DOCUMENTS = ["rgb_4096_8 (4096x4096 RGB, 8 layers)", "rgb_2048_32 (2048x2048 RGB, 32 layers)",
              "gray_4096_4 (4096x4096 gray, 4 layers)", "indexed_4096 (4096x4096 indexed, flat)"]
-QUOTED_FLATTEN_SECONDS = 6.7  # quoted for the 4096x4096 8-layer flatten, not measured here
 
 
 def times(path):
@@ -41,10 +40,6 @@ def main():
               f" {blend} | {base:.0f} ms | {g('Load') / base:.2f} |"
               f" {g('ReadAndDecode'):.0f} ms | {g('Composite'):.0f} ms | {g('CompositeWalk'):.0f} ms |"
               f" {g('CompositeWalk') / g('Composite'):.1f} |")
-    load = flatten.get("Load/document:0")
-    if load:
-        print(f"\nrgb_4096_8 Load against the quoted {QUOTED_FLATTEN_SECONDS} s flatten:"
-              f" {QUOTED_FLATTEN_SECONDS * 1000 / load:.1f} x faster")
     print("\n| contrast pass, 4096x4096 16-bit RGBA | ApplyFilter | plain loop | ratio |")
     print("|---|---|---|---|")
     for arg, label in ((0, "Derived"), (1, "Absolute")):

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "host/core.h"
+#include "psd/dissolve.h"
 #include "psd/overlay_blend.h"
 #include "psd/psd_reader.h"
 
@@ -17,7 +18,6 @@ namespace {
 const float kInverse255 = 0.003921569f;   // nearest float to 1/255
 const float kInverse128 = 0.0078125f;
 const float kInverse512 = 0.001953125f;
-const float kDissolveScale = 32767.0f;
 const float kFull = 255.0f;
 const float kOne = 1.0f;
 
@@ -50,13 +50,6 @@ int Light(int s, int d, float scale) {
   const double k = static_cast<double>(s - 128) * scale;
   if (k > 0) return d + static_cast<int>(k * (255 - d));
   return d + static_cast<int>(k * d);
-}
-
-// One draw of 0 to 32767 from the runtime's generator, whatever its range
-// (the Windows runtime's is exactly that; others are wider and are scaled).
-int DrawDissolveNumber() {
-  const unsigned scale = (static_cast<unsigned>(RAND_MAX) + 1u) / 32768u;
-  return static_cast<int>(static_cast<unsigned>(std::rand()) / scale);
 }
 
 DWORD PackColor(int red, int green, int blue) {
@@ -115,15 +108,10 @@ int PsdReader::BlendPixel(BlendKey blendKey, BMM_Color_64* pixel, float rangeWei
       for (int i = 0; i < 3; ++i) s[i] = Screen(s[i], d[i]);
       break;
     case kDissolve:
-      // Below full transparency weight one number is drawn; the record is
-      // drawn fully opaque (as far as its transparency goes) only where the
-      // number lies below weight × 32767, so a weight of 0 draws nothing.
+      // Where a number is drawn and keeps the record, its transparency
+      // weight drops out (see dissolve.h).
       if (transparencyWeight < kOne) {
-        const int drawn = DrawDissolveNumber();
-        if (!(static_cast<double>(drawn) <
-              static_cast<double>(transparencyWeight) * kDissolveScale)) {
-          return 1;
-        }
+        if (!dissolve::Keeps(dissolve::Draw(), transparencyWeight)) return 1;
         alpha = static_cast<float>(static_cast<double>(rangeWeight) * oc);
       }
       break;

@@ -63,13 +63,27 @@ bool ChannelExtent(const LayerRecord& record, int channel, uint32_t* rows, uint3
   return true;
 }
 
+// The rows of a channel that lie inside a canvas of `height` rows, for a
+// channel of `rows` rows whose first row is document row `top`.
+void LocateCanvasRows(ChannelRows& located, int64_t top, uint32_t rows, int32_t height) {
+  const int64_t first = top > 0 ? (top < height ? top : height) : 0;
+  const int64_t end = top + rows < height ? top + rows : height;
+  located.firstRow = static_cast<int32_t>(first);
+  located.rowCount = end > first ? static_cast<int32_t>(end - first) : 0;
+}
+
 }  // namespace
 
 int PsdReader::ReadLayerChannels(FILE* file, LayerRecord* record, int perChannel) {
   KnowDocumentSize(documentSize, file);
   const uint64_t tableEntries = record->channelCount > 0 ? record->channelCount : 1;
-  record->planes = static_cast<ChannelPlanes*>(AllocateZeroed(tableEntries, sizeof(ChannelPlanes)));
-  if (!record->planes) return 0;
+  if (channelIntake != kDecodePlanes) {
+    record->channelRows = static_cast<ChannelRows*>(AllocateZeroed(tableEntries, sizeof(ChannelRows)));
+    if (!record->channelRows) return 0;
+  } else {
+    record->planes = static_cast<ChannelPlanes*>(AllocateZeroed(tableEntries, sizeof(ChannelPlanes)));
+    if (!record->planes) return 0;
+  }
   const int steps = perChannel ? record->channelCount : 1;
   for (int i = 0; i < steps; ++i) {
     if (perChannel && !DecodedInLayerLayout(*record, i)) {
@@ -114,6 +128,20 @@ int PsdReader::ReadRawRows(FILE* file, LayerRecord* record, int channel, uint32_
                            uint32_t width) {
   uint64_t bytes = 0;
   if (!CheckedMul(rows, width, &bytes) || !BytesRemain(file, documentSize, bytes)) return 0;
+  if (channelIntake != kDecodePlanes) {
+    // The rows are where they stand: the first located row follows the rows
+    // above the canvas, and the data is passed over.
+    const int64_t position = FilePosition(file);
+    ChannelRows& located = record->channelRows[channel];
+    located.compression = kCompressionRaw;
+    located.width = width;
+    LocateCanvasRows(located, CornerOfChannel(*record, channel).top, rows, header.rows);
+    located.firstOffset = position + (located.firstRow - CornerOfChannel(*record, channel).top) *
+                                         static_cast<int64_t>(width);
+    located.checkedFirst = located.firstRow;
+    located.checkedEnd = located.firstRow + located.rowCount;
+    return position >= 0 && SeekRelative(file, static_cast<int64_t>(bytes));
+  }
   if (!AllocateRows(record, channel, rows, width)) return 0;
   if (width == 0) return 1;
   for (uint32_t r = 0; r < rows; ++r) {
@@ -154,6 +182,7 @@ int PsdReader::DecodeRleRows(const uint16_t* counts, FILE* file, LayerRecord* re
   if (!CheckedMul(runsPerRow * kSmallestRun, rows, &smallestRows) ||
       !BytesRemain(file, documentSize, smallestRows))
     return 0;
+  if (channelIntake != kDecodePlanes) return LocateRleRows(counts, file, record, channel, rows, width);
   if (!AllocateRows(record, channel, rows, width)) return 0;
   RowTable table = record->planes[channel];
   for (uint32_t r = 0; r < rows; ++r) {
@@ -165,4 +194,84 @@ int PsdReader::DecodeRleRows(const uint16_t* counts, FILE* file, LayerRecord* re
     }
   }
   return 1;
+}
+
+int PsdReader::LocateRleRows(const uint16_t* counts, FILE* file, LayerRecord* record, int channel,
+                             uint32_t rows, uint32_t width) {
+  ChannelRows located = {};
+  located.compression = kCompressionRle;
+  located.width = width;
+  const int64_t top = CornerOfChannel(*record, channel).top;
+  LocateCanvasRows(located, top, rows, header.rows);
+  if (width == 0) located.rowCount = 0;  // nothing to decode, but every row is still checked
+  // Located rows begin after the rows above the canvas; the table also holds
+  // where the last located row ends.
+  const int64_t skipped = located.firstRow - top;
+  if (located.rowCount > 0) {
+    located.starts = static_cast<int64_t*>(AllocateZeroed(located.rowCount + 1, sizeof(int64_t)));
+    if (!located.starts) return 0;
+  }
+  const int ok = channelIntake == kLocateScanned ? ScanRleRows(counts, file, rows, skipped, located)
+                                                 : PlaceRleRows(counts, file, rows, skipped, located);
+  if (!ok) {
+    std::free(located.starts);
+    return 0;
+  }
+  record->channelRows[channel] = located;
+  return 1;
+}
+
+int PsdReader::ScanRleRows(const uint16_t* counts, FILE* file, uint32_t rows, int64_t skipped,
+                           ChannelRows& located) {
+  int64_t position = FilePosition(file);
+  if (position < 0) return 0;
+  for (uint32_t r = 0; r < rows; ++r) {
+    uint16_t count = counts[r];
+    SwapBytes16(count);
+    const int64_t index = static_cast<int64_t>(r) - skipped;
+    if (index >= 0 && index < located.rowCount) located.starts[index] = position;
+    uint32_t consumed = 0;
+    if (!ScanPackBitsRow(file, count, located.width, &consumed)) return 0;
+    position += consumed;
+    if (located.rowCount > 0 && index == located.rowCount - 1) located.starts[located.rowCount] = position;
+  }
+  located.checkedFirst = located.firstRow;
+  located.checkedEnd = located.firstRow + located.rowCount;
+  return 1;
+}
+
+int PsdReader::PlaceRleRows(const uint16_t* counts, FILE* file, uint32_t rows, int64_t skipped,
+                            ChannelRows& located) {
+  countedRowsRead = true;
+  const int64_t position = FilePosition(file);
+  if (position < 0) return 0;
+  uint64_t total = 0;
+  for (uint32_t r = 0; r < rows; ++r) {
+    uint16_t count = counts[r];
+    SwapBytes16(count);
+    total += count;
+  }
+  if (!BytesRemain(file, documentSize, total)) return 0;
+  // Each row starts where the one above ends by its count. Rows the canvas
+  // never shows are checked now; the others as the bands decode them.
+  int64_t at = position;
+  int64_t streamAt = position;
+  for (uint32_t r = 0; r < rows; ++r) {
+    uint16_t count = counts[r];
+    SwapBytes16(count);
+    const int64_t index = static_cast<int64_t>(r) - skipped;
+    if (index >= 0 && index < located.rowCount) {
+      located.starts[index] = at;
+    } else {
+      uint32_t consumed = 0;
+      if ((streamAt != at && !SeekAbsolute(file, at)) ||
+          !ScanPackBitsRow(file, count, located.width, &consumed) || consumed != count)
+        return 0;
+      streamAt = at + count;
+    }
+    at += count;
+    if (located.rowCount > 0 && index == located.rowCount - 1) located.starts[located.rowCount] = at;
+  }
+  located.checkedFirst = located.checkedEnd = located.firstRow;
+  return streamAt == at || SeekAbsolute(file, at);
 }

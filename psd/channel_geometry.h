@@ -28,3 +28,22 @@ inline ChannelGeometry GeometryOfChannel(const LayerRecord& record, int channel)
 inline bool HoldsNoRows(ChannelGeometry geometry) {
   return geometry.rows == 0 || geometry.width == 0;
 }
+
+// The document pixel of a channel's first row and first sample: the layer's
+// corner, or for the user mask its rectangle's corner, moved by the layer's
+// corner when the mask is relative (widened: the sum of two file values must
+// not overflow).
+struct ChannelCorner {
+  int64_t top;
+  int64_t left;
+};
+
+inline ChannelCorner CornerOfChannel(const LayerRecord& record, int channel) {
+  if (record.channelInfo && record.channelInfo[channel].id == -2 && record.mask) {
+    const LayerMaskData& mask = *record.mask;
+    const bool relative = (mask.flags & 1) != 0;
+    return {mask.top + (relative ? static_cast<int64_t>(record.top) : 0),
+            mask.left + (relative ? static_cast<int64_t>(record.left) : 0)};
+  }
+  return {record.top, record.left};
+}

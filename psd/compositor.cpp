@@ -1,5 +1,6 @@
-// The layer compositor: flattens the layer set into the storage, one pixel at
-// a time, walking every record from the bottom of the list to the top.
+// The layer compositor: flattens the layer set into the storage. The
+// per-pixel walk here, every record from the bottom of the list to the top,
+// is the reference; the banded form (compositor_fast.cpp) gives its pixels.
 //
 // Weights are single-precision: each is formed in double from its integer and
 // float operands and rounded to single once, where it is stored. None is
@@ -7,6 +8,8 @@
 // negative number, exactly as the arithmetic says.
 #include <new>
 
+#include "psd/channel_band.h"
+#include "psd/packbits_row.h"
 #include "psd/psd_reader.h"
 
 namespace {
@@ -147,7 +150,9 @@ bool PsdReader::CompositeLayers(const LayerSet& set, BitmapStorage* storage) {
   if (header.mode == kModeIndexed) {
     // The set is the merged-image record: its first plane holds the index
     // rows of the whole document.
-    if (set.count < 1 || set.records[0].planes == nullptr) return true;
+    if (set.count < 1) return true;
+    if (set.file != nullptr) return WriteIndexBands(set, storage, width, height);
+    if (set.records[0].planes == nullptr) return true;
     // Rows without columns hold no samples: the plane's row table then has a
     // single empty entry, not one per row.
     RowTable indexes = set.records[0].planes[0];
@@ -160,15 +165,46 @@ bool PsdReader::CompositeLayers(const LayerSet& set, BitmapStorage* storage) {
 
   BMM_Color_64* row = new (std::nothrow) BMM_Color_64[width > 0 ? width : 1];
   if (row == nullptr) return false;
-  if (!perPixelCompositor && CompositeRows(set, storage, row, width, height)) {
-    delete[] row;
-    return true;
-  }
-  for (int y = 0; y < height; ++y) {
-    storage->ReadRowPixels(0, y, width, row);
-    for (int x = 0; x < width; ++x) CompositePixel(set, row + x, x, y);
-    storage->WriteRowPixels(0, y, width, row);
+  // Located rows are decoded band by band; held planes are walked per pixel
+  // when asked.
+  bool ok = true;
+  if (set.file != nullptr || !perPixelCompositor) {
+    ok = CompositeBands(set, storage, row, width, height);
+  } else {
+    for (int y = 0; y < height; ++y) {
+      storage->ReadRowPixels(0, y, width, row);
+      for (int x = 0; x < width; ++x) CompositePixel(set, row + x, x, y);
+      storage->WriteRowPixels(0, y, width, row);
+    }
   }
   delete[] row;
-  return true;
+  return ok;
+}
+
+bool PsdReader::WriteIndexBands(const LayerSet& set, BitmapStorage* storage, int width,
+                                int height) {
+  if (width == 0) {
+    for (int y = 0; y < height; ++y) storage->WriteRowIndexes(0, y, 0, nullptr);
+    return true;
+  }
+  // As many rows as fit a few hundred kilobytes, at least one, at most the
+  // canvas's (and a thousand, for the slack each row carries).
+  int bandRows = width >= (1 << 18) ? 1 : (1 << 18) / width;
+  if (bandRows > 1024) bandRows = 1024;
+  if (bandRows > height) bandRows = height > 0 ? height : 1;
+  const size_t stride = static_cast<size_t>(width) + kPackBitsSlack;
+  uint8_t* band = new (std::nothrow) uint8_t[static_cast<size_t>(bandRows) * stride];
+  if (band == nullptr) return false;
+  BandDecoder decoder(set.file);
+  bool ok = true;
+  for (int y0 = 0; y0 < height && ok; y0 += bandRows) {
+    const int y1 = height - y0 < bandRows ? height : y0 + bandRows;
+    ChannelView view = {};
+    ok = decoder.Fetch(set.records[0], 0, y0, y1, 0, width, band, stride, &view);
+    for (int y = y0; y < y1 && ok; ++y)
+      storage->WriteRowIndexes(0, y, width, const_cast<uint8_t*>(view.Row(y)));
+  }
+  ok = ok && decoder.CheckUndecoded(set);
+  delete[] band;
+  return ok;
 }

@@ -1,20 +1,25 @@
-// The row-wise compositor: the same pixels as the per-pixel walk of
-// CompositePixel, computed one record at a time over each row.
+// The banded compositor: the same pixels as the per-pixel walk of
+// CompositePixel, computed a band of rows at a time, one record at a time.
 //
 // Every pixel's result depends only on the records covering it, taken bottom
-// to top, so a row can be built record by record: each record's key, opacity
-// weight, clipping base and the span of the row it covers are resolved once,
-// and the pixel loops only look up samples. The weights and the mix are the
-// same double-precision expressions as BlendPixel's, each rounded to single
-// where it rounds it, so the bits agree: tables hold values computed by those
-// very expressions, and the vector mix does the same IEEE multiplications and
-// additions in the same order, two lanes at a time (never fused).
+// to top, so a band can be built record by record: each record's key, opacity
+// weight, clipping base and the span of the canvas it covers are resolved
+// once, its channels' rows for the band are fetched (from planes held whole,
+// or decoded from the document for this band alone, into buffers every band
+// reuses), and the pixel loops only look up samples. The weights and the mix
+// are the same double-precision expressions as BlendPixel's, each rounded to
+// single where it rounds it, so the bits agree: tables hold values computed
+// by those very expressions, and the vector mix does the same IEEE
+// multiplications and additions in the same order, two lanes at a time
+// (never fused).
 //
 // The one order that matters across pixels is that of the dissolve draws
-// (pixels left to right, records bottom to top). A row covered by a single
-// visible "diss" record draws in the same order either way; a row covered by
-// two or more is built by the per-pixel walk itself.
+// (rows top to bottom, pixels left to right, records bottom to top). Whether
+// a record draws at a pixel depends on its transparency alone, not on what
+// lies below, so each band first counts the draws of every pixel, draws them
+// all in the walk's order, and the records then take their numbers from there.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -22,7 +27,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "psd/channel_band.h"
+#include "psd/dissolve.h"
 #include "psd/overlay_blend.h"
+#include "psd/packbits_row.h"
 #include "psd/psd_reader.h"
 
 namespace {
@@ -33,13 +41,15 @@ const float kOneThird = 0.33333334f;     // nearest float to 1/3
 // How a record's blended colour is formed.
 enum BlendForm {
   kFormNormal,      // the samples as they are
+  kFormMultiply,    // "mul ", computed two lanes at a time
+  kFormScreen,      // "scrn", computed two lanes at a time
   kFormPerChannel,  // a function of source and destination of the same channel: a table
   kFormOverlay,     // "over": per channel, weighted by the destination's sum
   kFormPerPixel,    // through BlendPixel, one call per pixel
 };
 
 // The keys BlendPixel knows, with the form each takes here. A key it does not
-// know blends as "norm".
+// know blends as "norm"; so does "diss" once its draw has decided the pixel.
 struct KeyForm {
   char code[5];
   BlendForm form;
@@ -47,8 +57,8 @@ struct KeyForm {
 const KeyForm kKeyForms[] = {
     {"norm", kFormNormal},     {"dark", kFormPerChannel}, {"lite", kFormPerChannel},
     {"hue ", kFormPerPixel},   {"sat ", kFormPerPixel},   {"lum ", kFormPerPixel},
-    {"colr", kFormPerPixel},   {"mul ", kFormPerChannel}, {"scrn", kFormPerChannel},
-    {"diss", kFormPerPixel},   {"over", kFormOverlay},   {"hLit", kFormPerChannel},
+    {"colr", kFormPerPixel},   {"mul ", kFormMultiply},   {"scrn", kFormScreen},
+    {"diss", kFormNormal},     {"over", kFormOverlay},   {"hLit", kFormPerChannel},
     {"sLit", kFormPerChannel}, {"diff", kFormPerChannel},
 };
 constexpr int kKeyCount = sizeof(kKeyForms) / sizeof(kKeyForms[0]);
@@ -75,10 +85,23 @@ constexpr int kMaxRangeTables = 512;
 // Pixels a record must cover for its key to get a blend table.
 constexpr int64_t kTableWorthPixels = 4096;
 
+// Band buffers, per canvas column: six channel slots of one byte, three
+// accumulators of four, and, with dissolve records, a draw cursor of four.
+// Bands are sized to keep these near 2 MiB, so that a record's pass over the
+// band stays in the processor's caches.
+constexpr size_t kBandBytes = size_t{2} << 20;
+constexpr size_t kBytesPerBandPixel = 6 + 3 * 4 + 4;
+constexpr int kMostBandRows = 64;
+
+// The channel slots of a band: a record's colour, transparency and mask, and
+// the transparency of the clipping base, which outlives the base's own pass.
+enum Slot { kSlotRed, kSlotGreen, kSlotBlue, kSlotTransparency, kSlotMask, kSlotBase, kSlotCount };
+
 // What a record does, decided once for the whole image.
 struct RecordPlan {
   bool drawn;      // visible; may cover pixels of the canvas
   bool dissolve;   // "diss": draws from the generator
+  bool feedsClipping;  // the base of clipped records that its transparency restricts
   BlendForm form;
   const uint8_t* blendTable;  // per-channel form: entry s × 256 + d
   int64_t top, bottom;
@@ -102,23 +125,44 @@ struct RecordPlan {
   int clipChannel;
 };
 
-// The working memory of one CompositeRows call.
+// A record's channels over the rows of one band.
+struct RecordViews {
+  ChannelView color[3];
+  ChannelView transparency;
+  bool hasTransparency;
+  ChannelView mask;
+  bool hasMask;
+};
+
+// The working memory of one CompositeBands call.
 struct Scratch {
   float sample[256];    // s × c
   float inverted[256];  // 1 − s × c
-  float alphaBySample[256];
+  double alphaBySample[256];  // alpha by transparency sample, rounded to single, widened
   double keepBySample[256];
+  const RecordPlan* alphaTableOf;  // the record the two tables above are for
   RecordPlan* plans;
   RangeTables* rangeTables;  // for the records whose ranges don't give 1.0 throughout
   RangeTables probe;
   uint8_t* blendTables[kKeyCount];
-  int32_t* accumulator[3];  // r, g, b of the row, 0 to 255
+  int width;
+  size_t slotStride;  // a slot's rows: the canvas width and the decoder's slack
+  int bandRows;
+  size_t bandPixels;        // bandRows × width
+  int32_t* accumulator[3];  // r, g, b of the band, 0 to 255, row after row
+  uint8_t* slots[kSlotCount];
+  BandDecoder* decoder;     // null when the set holds its planes
+  ChannelView base;         // the clipping base's transparency in this band
+  // Dissolve: per pixel of the band, the index of its next number, and the
+  // numbers of the band in the walk's order.
+  int32_t* cursor;
+  uint16_t* draws;
+  size_t drawCapacity;
   // alpha per column for the record being drawn, and 1 − alpha, both
   // widened to double once for the three channels' mixes.
   double* alpha;
   double* keep;
   uint8_t* blended;         // blended source of one channel
-  double* leanToWhite;      // overlay: the destination's weight per column, before the mix
 };
 
 int ClampColumn(int64_t value, int width) {
@@ -186,7 +230,7 @@ int64_t ClampRows(const LayerRecord& record, int height) {
 }
 
 bool PlanRecords(PsdReader& reader, const LayerSet& set, int width, int height, Scratch& scratch) {
-  const LayerRecord* base = nullptr;
+  int base = -1;
   int baseTransparency = -1;
   int rangeTablesUsed = 0;
   for (int i = 0; i < set.count; ++i) {
@@ -197,8 +241,9 @@ bool PlanRecords(PsdReader& reader, const LayerSet& set, int width, int height, 
     plan.bottom = record.bottom;
     plan.spanBegin = ClampColumn(record.left, width);
     plan.spanEnd = ClampColumn(record.right, width);
-    if (plan.spanBegin >= plan.spanEnd) plan.drawn = false;
+    if (plan.spanBegin >= plan.spanEnd || ClampRows(record, height) == 0) plan.drawn = false;
     plan.opacityWeight = static_cast<float>(static_cast<double>(record.opacity) * kInverse255);
+    plan.feedsClipping = false;
 
     const int key = KeyIndex(record.blendKey);
     plan.dissolve = key >= 0 && std::memcmp(kKeyForms[key].code, "diss", 4) == 0;
@@ -251,11 +296,12 @@ bool PlanRecords(PsdReader& reader, const LayerSet& set, int width, int height, 
     plan.clipBase = nullptr;
     plan.clipChannel = -1;
     if (record.clipping == 0) {
-      base = &record;
+      base = i;
       baseTransparency = record.transparencyChannel;
     } else if (baseTransparency >= 0) {
-      plan.clipBase = base;
+      plan.clipBase = &set.records[base];
       plan.clipChannel = baseTransparency;
+      if (plan.drawn) scratch.plans[base].feedsClipping = true;
     }
   }
 
@@ -275,8 +321,68 @@ bool PlanRecords(PsdReader& reader, const LayerSet& set, int width, int height, 
   return true;
 }
 
-bool CoversRow(const RecordPlan& plan, int y) {
-  return plan.drawn && y >= plan.top && y < plan.bottom;
+// The rows [first, end) of band [y0, y1) that a record's rectangle holds.
+bool RowsInBand(const RecordPlan& plan, int y0, int y1, int64_t* first, int64_t* end) {
+  *first = plan.top > y0 ? plan.top : y0;
+  *end = plan.bottom < y1 ? plan.bottom : y1;
+  return plan.drawn && *first < *end;
+}
+
+// One channel of a record over rows [y0, y1) and canvas columns [begin,
+// end): a view into its plane, or its rows decoded into `slot`.
+bool FetchChannel(Scratch& scratch, const LayerRecord& record, int channel, int64_t y0, int64_t y1,
+                  int begin, int end, Slot slot, ChannelView* view) {
+  if (scratch.decoder == nullptr) {
+    *view = PlaneView(record, channel);
+    return true;
+  }
+  return scratch.decoder->Fetch(record, channel, y0, y1, begin, end, scratch.slots[slot],
+                                scratch.slotStride, view);
+}
+
+// The record's transparency over its rows of the band, into the base's slot
+// when clipped records above it need it after its own pass.
+bool FetchTransparency(Scratch& scratch, const LayerRecord& record, const RecordPlan& plan,
+                       int64_t first, int64_t end, Slot slot, ChannelView* view) {
+  return FetchChannel(scratch, record, record.transparencyChannel, first, end, plan.spanBegin,
+                      plan.spanEnd, slot, view);
+}
+
+// Every channel the record's pass reads, over its rows of the band.
+bool FetchRecord(Scratch& scratch, const LayerRecord& record, const RecordPlan& plan, int64_t first,
+                 int64_t end, RecordViews* views) {
+  const int channels[3] = {record.redChannel, record.greenChannel, record.blueChannel};
+  for (int c = 0; c < 3; ++c) {
+    // A gray document's one channel serves all three.
+    if (c > 0 && channels[c] == channels[c - 1]) {
+      views->color[c] = views->color[c - 1];
+      continue;
+    }
+    if (!FetchChannel(scratch, record, channels[c], first, end, plan.spanBegin, plan.spanEnd,
+                      static_cast<Slot>(kSlotRed + c), &views->color[c]))
+      return false;
+  }
+  views->hasTransparency = record.transparencyChannel != -1;
+  if (views->hasTransparency &&
+      !FetchTransparency(scratch, record, plan, first, end,
+                         plan.feedsClipping ? kSlotBase : kSlotTransparency, &views->transparency))
+    return false;
+  if (plan.feedsClipping) scratch.base = views->transparency;
+  // The mask's rows and columns that the pass samples.
+  views->hasMask = false;
+  if (plan.maskSampled) {
+    const int64_t maskFirst = plan.maskTop > first ? plan.maskTop : first;
+    const int64_t maskEnd = plan.maskBottom < end ? plan.maskBottom : end;
+    const int begin = ClampColumn(plan.maskLeft, scratch.width);
+    const int stop = ClampColumn(plan.maskRight, scratch.width);
+    if (maskFirst < maskEnd && begin < stop) {
+      views->hasMask = true;
+      if (!FetchChannel(scratch, record, record.userMaskChannel, maskFirst, maskEnd, begin, stop,
+                        kSlotMask, &views->mask))
+        return false;
+    }
+  }
+  return true;
 }
 
 // alpha as BlendPixel forms it from the four weights.
@@ -287,32 +393,97 @@ inline float Alpha(float rangeWeight, float transparencyWeight, float maskWeight
                             static_cast<double>(oc));
 }
 
+// The blends computed per column in the mix loops, each by the expressions
+// of BlendPixel (blend_modes.cpp, overlay_blend.h): Scalar for one column,
+// Pair for two, in double lanes, with the same operations in the same order.
+// `w` and `u` are the overlay's destination weight and its complement.
+#if defined(__SSE2__)
+inline __m128d Truncated(__m128d value) { return _mm_cvtepi32_pd(_mm_cvttpd_epi32(value)); }
+#endif
+
+struct NormalBlend {
+  static constexpr bool kLeans = false;
+  static int Scalar(int s, int, double, float) { return s; }
+#if defined(__SSE2__)
+  static __m128d Pair(__m128d s, __m128d, __m128d, __m128d) { return s; }
+#endif
+};
+
+struct MultiplyBlend {
+  static constexpr bool kLeans = false;
+  static int Scalar(int s, int d, double, float) {
+    return static_cast<int>(static_cast<double>(s * d) * kInverse255);
+  }
+#if defined(__SSE2__)
+  static __m128d Pair(__m128d s, __m128d d, __m128d, __m128d) {
+    return Truncated(_mm_mul_pd(_mm_mul_pd(s, d), _mm_set1_pd(kInverse255)));
+  }
+#endif
+};
+
+struct ScreenBlend {
+  static constexpr bool kLeans = false;
+  static int Scalar(int s, int d, double, float) {
+    return static_cast<int>(static_cast<double>(overlay::kFull) -
+                            static_cast<double>((255 - d) * (255 - s)) * kInverse255);
+  }
+#if defined(__SSE2__)
+  static __m128d Pair(__m128d s, __m128d d, __m128d, __m128d) {
+    const __m128d full = _mm_set1_pd(overlay::kFull);
+    const __m128d product = _mm_mul_pd(_mm_sub_pd(full, d), _mm_sub_pd(full, s));
+    return Truncated(_mm_sub_pd(full, _mm_mul_pd(product, _mm_set1_pd(kInverse255))));
+  }
+#endif
+};
+
+struct OverlayBlend {
+  static constexpr bool kLeans = true;
+  static int Scalar(int s, int d, double w, float u) { return overlay::Channel(s, d, w, u); }
+#if defined(__SSE2__)
+  static __m128d Pair(__m128d s, __m128d d, __m128d w, __m128d u) {
+    const __m128d full = _mm_set1_pd(overlay::kFull);
+    const __m128d c = _mm_set1_pd(overlay::kInverse255);
+    const __m128d screenProduct = _mm_mul_pd(_mm_sub_pd(full, s), _mm_sub_pd(full, d));
+    const __m128i screened =
+        _mm_cvttpd_epi32(_mm_mul_pd(w, _mm_sub_pd(full, _mm_mul_pd(screenProduct, c))));
+    const __m128i multiplied = _mm_cvttpd_epi32(_mm_mul_pd(_mm_mul_pd(_mm_mul_pd(d, s), u), c));
+    return _mm_cvtepi32_pd(_mm_and_si128(_mm_add_epi32(screened, multiplied), _mm_set1_epi32(0xFF)));
+  }
+#endif
+};
+
+#if defined(__SSE2__)
+// Four columns of one channel's blend and mix, two lanes at a time.
+template <typename Blend = NormalBlend>
+inline void MixFour(int32_t* destination, const uint8_t* source, __m128d aLow, __m128d aHigh,
+                    __m128d kLow, __m128d kHigh, __m128d wLow = __m128d(), __m128d wHigh = __m128d(),
+                    __m128d uLow = __m128d(), __m128d uHigh = __m128d()) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination));
+  int32_t sourceWord;
+  std::memcpy(&sourceWord, source, 4);
+  const __m128i s4 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(sourceWord), zero), zero);
+  const __m128d dLow = _mm_cvtepi32_pd(d4);
+  const __m128d dHigh = _mm_cvtepi32_pd(_mm_shuffle_epi32(d4, _MM_SHUFFLE(1, 0, 3, 2)));
+  const __m128d sLow = Blend::Pair(_mm_cvtepi32_pd(s4), dLow, wLow, uLow);
+  const __m128d sHigh =
+      Blend::Pair(_mm_cvtepi32_pd(_mm_shuffle_epi32(s4, _MM_SHUFFLE(1, 0, 3, 2))), dHigh, wHigh, uHigh);
+  const __m128d mixedLow = _mm_add_pd(_mm_mul_pd(kLow, dLow), _mm_mul_pd(sLow, aLow));
+  const __m128d mixedHigh = _mm_add_pd(_mm_mul_pd(kHigh, dHigh), _mm_mul_pd(sHigh, aHigh));
+  const __m128i mixed = _mm_unpacklo_epi64(_mm_cvttpd_epi32(mixedLow), _mm_cvttpd_epi32(mixedHigh));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), _mm_and_si128(mixed, _mm_set1_epi32(0xFF)));
+}
+#endif
+
 // The mix of one channel over columns [begin, end): d = trunc((1 − alpha) × d
 // + s × alpha), kept to its low 8 bits, as BlendPixel does it per pixel.
 void MixChannel(int32_t* destination, const uint8_t* source, const double* alpha,
                 const double* keep, int begin, int end) {
   int x = begin;
 #if defined(__SSE2__)
-  const __m128i low8 = _mm_set1_epi32(0xFF);
-  const __m128i zero = _mm_setzero_si128();
   for (; x + 4 <= end; x += 4) {
-    const __m128d aLow = _mm_loadu_pd(alpha + x);
-    const __m128d aHigh = _mm_loadu_pd(alpha + x + 2);
-    const __m128d kLow = _mm_loadu_pd(keep + x);
-    const __m128d kHigh = _mm_loadu_pd(keep + x + 2);
-    const __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination + x));
-    int32_t sourceWord;
-    std::memcpy(&sourceWord, source + x, 4);
-    const __m128i s4 =
-        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(sourceWord), zero), zero);
-    const __m128d dLow = _mm_cvtepi32_pd(d4);
-    const __m128d dHigh = _mm_cvtepi32_pd(_mm_shuffle_epi32(d4, _MM_SHUFFLE(1, 0, 3, 2)));
-    const __m128d sLow = _mm_cvtepi32_pd(s4);
-    const __m128d sHigh = _mm_cvtepi32_pd(_mm_shuffle_epi32(s4, _MM_SHUFFLE(1, 0, 3, 2)));
-    const __m128d mixedLow = _mm_add_pd(_mm_mul_pd(kLow, dLow), _mm_mul_pd(sLow, aLow));
-    const __m128d mixedHigh = _mm_add_pd(_mm_mul_pd(kHigh, dHigh), _mm_mul_pd(sHigh, aHigh));
-    const __m128i mixed = _mm_unpacklo_epi64(_mm_cvttpd_epi32(mixedLow), _mm_cvttpd_epi32(mixedHigh));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + x), _mm_and_si128(mixed, low8));
+    MixFour(destination + x, source + x, _mm_loadu_pd(alpha + x), _mm_loadu_pd(alpha + x + 2),
+            _mm_loadu_pd(keep + x), _mm_loadu_pd(keep + x + 2));
   }
 #endif
   for (; x < end; ++x) {
@@ -322,37 +493,160 @@ void MixChannel(int32_t* destination, const uint8_t* source, const double* alpha
   }
 }
 
+// Where the alpha of each column comes from: the per-column arrays, a table
+// by the column's transparency sample, or one value for the whole span.
+// Pair() gives columns x and x + 1 in the two lanes of a register.
+struct AlphaArrays {
+  const double* alpha;
+  const double* keep;
+  void At(int x, double& a, double& k) const { a = alpha[x], k = keep[x]; }
+  bool Clear(int) const { return false; }
+#if defined(__SSE2__)
+  void Pair(int x, __m128d& a, __m128d& k) const {
+    a = _mm_loadu_pd(alpha + x);
+    k = _mm_loadu_pd(keep + x);
+  }
+#endif
+};
+struct AlphaBySample {
+  const uint8_t* transparency;  // byte x of the span
+  const double* alpha;
+  const double* keep;
+  void At(int x, double& a, double& k) const { a = alpha[transparency[x]], k = keep[transparency[x]]; }
+  // Columns x to x + 3 all clear: transparency samples of 0, alpha 0.
+  bool Clear(int x) const {
+    uint32_t samples;
+    std::memcpy(&samples, transparency + x, 4);
+    return samples == 0 && alpha[0] == 0.0;
+  }
+#if defined(__SSE2__)
+  void Pair(int x, __m128d& a, __m128d& k) const {
+    const uint8_t t0 = transparency[x], t1 = transparency[x + 1];
+    a = _mm_loadh_pd(_mm_load_sd(alpha + t0), alpha + t1);
+    k = _mm_loadh_pd(_mm_load_sd(keep + t0), keep + t1);
+  }
+#endif
+};
+struct AlphaConstant {
+  double alpha, keep;
+  void At(int, double& a, double& k) const { a = alpha, k = keep; }
+  bool Clear(int) const { return false; }
+#if defined(__SSE2__)
+  void Pair(int, __m128d& a, __m128d& k) const {
+    a = _mm_set1_pd(alpha);
+    k = _mm_set1_pd(keep);
+  }
+#endif
+};
+
+// The blend and mix of all three channels over the n columns of a span, in
+// one pass: the same products and sums as BlendPixel's, column by column,
+// channel by channel. The overlay's weights are taken from the destination
+// before its first channel changes.
+template <typename Blend, typename AlphaSource>
+void MixSamples(int32_t* const destination[3], const uint8_t* const source[3], int n,
+                const AlphaSource& alphaAt) {
+  int x = 0;
+#if defined(__SSE2__)
+  for (; x + 4 <= n; x += 4) {
+    // Where alpha is 0 the mix gives the destination exactly: nothing to do.
+    if (alphaAt.Clear(x)) continue;
+    __m128d aLow, aHigh, kLow, kHigh;
+    alphaAt.Pair(x, aLow, kLow);
+    alphaAt.Pair(x + 2, aHigh, kHigh);
+    __m128d wLow = __m128d(), wHigh = __m128d(), uLow = __m128d(), uHigh = __m128d();
+    if (Blend::kLeans) {
+      const __m128i sum = _mm_add_epi32(
+          _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(destination[0] + x)),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination[1] + x))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination[2] + x)));
+      const __m128d k765 = _mm_set1_pd(overlay::kInverse765);
+      wLow = _mm_mul_pd(_mm_cvtepi32_pd(sum), k765);
+      wHigh = _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2))), k765);
+      const __m128d one = _mm_set1_pd(overlay::kOne);
+      uLow = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sub_pd(one, wLow)));
+      uHigh = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sub_pd(one, wHigh)));
+    }
+    for (int c = 0; c < 3; ++c)
+      MixFour<Blend>(destination[c] + x, source[c] + x, aLow, aHigh, kLow, kHigh, wLow, wHigh, uLow,
+                     uHigh);
+  }
+#endif
+  for (; x < n; ++x) {
+    double a = 0.0, k = 0.0;
+    alphaAt.At(x, a, k);
+    double w = 0.0;
+    float u = 0.0f;
+    if (Blend::kLeans) {
+      w = overlay::DestinationWeight(destination[0][x], destination[1][x], destination[2][x]);
+      u = overlay::Complement(w);
+    }
+    for (int c = 0; c < 3; ++c) {
+      const uint8_t blended = static_cast<uint8_t>(Blend::Scalar(source[c][x], destination[c][x], w, u));
+      const int mixed = static_cast<int>(k * destination[c][x] + static_cast<double>(blended) * a);
+      destination[c][x] = mixed & 0xFF;
+    }
+  }
+}
+
+// The span's mix under one blend, alpha from wherever it comes.
+template <typename Blend>
+void MixSpan(int32_t* const destination[3], const uint8_t* const source[3], int n,
+             const uint8_t* transparency, bool perColumn, const double* alpha, const double* keep,
+             const Scratch& scratch) {
+  if (perColumn) {
+    MixSamples<Blend>(destination, source, n, AlphaArrays{alpha, keep});
+  } else if (transparency != nullptr) {
+    MixSamples<Blend>(destination, source, n,
+                      AlphaBySample{transparency, scratch.alphaBySample, scratch.keepBySample});
+  } else {
+    MixSamples<Blend>(destination, source, n,
+                      AlphaConstant{scratch.alphaBySample[0], scratch.keepBySample[0]});
+  }
+}
+
 // The weights of one record along one row, by canvas column.
 struct RowWeights {
   PsdReader* reader;
   const LayerRecord* record;
   const RecordPlan* plan;
-  int64_t left;                 // column x is byte x − left of the record's rows
+  int64_t origin;               // column x is byte x − origin of the record's rows below
   const uint8_t* samples[3];    // red, green and blue
   const uint8_t* transparency;  // null without a transparency channel
   const float* transparencyTable;
   const uint8_t* maskRow;       // null where no mask sample applies on this row
+  int64_t maskOrigin;
   const float* maskTable;
   int maskBegin, maskEnd;
-  const LayerRecord* base;      // the clipping base restricting the record, or null
+  bool clipped;                 // restricted by a base's transparency
   const uint8_t* baseRow;       // null where the base doesn't cover this row
+  int64_t baseOrigin;
   int baseBegin, baseEnd;
+  int32_t* cursor;              // dissolve: the row's draw cursors, by column
+  const uint16_t* draws;
 
-  // Mask, transparency (restricted by the base) and range weights at x.
-  void At(int x, float& maskWeight, float& transparencyWeight, float& rangeWeight) const {
+  // The transparency weight at x, restricted by the base, as the walk forms it.
+  float TransparencyAt(int x) const {
+    float weight = transparency != nullptr ? transparencyTable[transparency[x - origin]] : 1.0f;
+    if (!clipped) return weight;
+    if (baseRow == nullptr || x < baseBegin || x >= baseEnd) return 0.0f;
+    return static_cast<float>((static_cast<double>(baseRow[x - baseOrigin]) * weight) *
+                              static_cast<double>(kInverse255));
+  }
+
+  // Mask, transparency and range weights at x; a dissolve record takes its
+  // pixel's next number and, where it keeps the record, draws it as if its
+  // transparency were full, elsewhere not at all.
+  inline void At(int x, float& maskWeight, float& transparencyWeight, float& rangeWeight) const {
     maskWeight = plan->maskConstant;
-    if (maskRow != nullptr && x >= maskBegin && x < maskEnd) maskWeight = maskTable[maskRow[x - plan->maskLeft]];
-    transparencyWeight = transparency != nullptr ? transparencyTable[transparency[x - left]] : 1.0f;
-    if (base != nullptr) {
-      transparencyWeight =
-          baseRow == nullptr || x < baseBegin || x >= baseEnd
-              ? 0.0f
-              : static_cast<float>((static_cast<double>(baseRow[x - static_cast<int64_t>(base->left)]) *
-                                    transparencyWeight) *
-                                   static_cast<double>(kInverse255));
+    if (maskRow != nullptr && x >= maskBegin && x < maskEnd) maskWeight = maskTable[maskRow[x - maskOrigin]];
+    transparencyWeight = TransparencyAt(x);
+    if (plan->dissolve && transparencyWeight < 1.0f) {
+      const int drawn = draws[cursor[x]++];
+      transparencyWeight = dissolve::Keeps(drawn, transparencyWeight) ? 1.0f : 0.0f;
     }
     rangeWeight = 1.0f;
-    const int r = samples[0][x - left], g = samples[1][x - left], b = samples[2][x - left];
+    const int r = samples[0][x - origin], g = samples[1][x - origin], b = samples[2][x - origin];
     if (plan->rangeTables != nullptr) {
       rangeWeight = TableRangeWeight(*plan->rangeTables, r, g, b);
     } else if (plan->rangesApply) {
@@ -362,51 +656,94 @@ struct RowWeights {
   }
 };
 
+// Clipping: the base's transparency applies only where the base covers the
+// pixel; elsewhere the transparency weight is 0.
+void SetClipping(RowWeights& w, const RecordPlan& plan, const Scratch& scratch, int y) {
+  const LayerRecord* base = plan.clipBase;
+  w.clipped = base != nullptr;
+  if (base != nullptr && (base->flags & 2) == 0 && y >= base->top && y < base->bottom) {
+    w.baseBegin = ClampColumn(base->left, plan.spanEnd);
+    w.baseEnd = ClampColumn(base->right, plan.spanEnd);
+    if (w.baseBegin < w.baseEnd) {
+      w.baseRow = scratch.base.Row(y);
+      w.baseOrigin = scratch.base.origin;
+    }
+  }
+}
+
 RowWeights WeightsOfRow(PsdReader& reader, const LayerRecord& record, const RecordPlan& plan,
-                        const Scratch& scratch, int y) {
+                        const RecordViews& views, const Scratch& scratch, int y) {
   RowWeights w = {};
   w.reader = &reader;
   w.record = &record;
   w.plan = &plan;
-  w.left = record.left;
-  const int64_t rowInRecord = y - plan.top;
-  w.samples[0] = record.planes[record.redChannel][rowInRecord];
-  w.samples[1] = record.planes[record.greenChannel][rowInRecord];
-  w.samples[2] = record.planes[record.blueChannel][rowInRecord];
-  if (record.transparencyChannel != -1)
-    w.transparency = record.planes[record.transparencyChannel][rowInRecord];
+  w.origin = views.color[0].origin;
+  for (int c = 0; c < 3; ++c) w.samples[c] = views.color[c].Row(y);
+  if (views.hasTransparency) w.transparency = views.transparency.Row(y);
   w.transparencyTable = scratch.sample;
 
   // Mask: the columns of this row where a sample applies, if any. A mask
   // rectangle without columns covers no pixel, and its plane holds no rows
   // to look up.
   w.maskTable = plan.maskInverted ? scratch.inverted : scratch.sample;
-  if (plan.maskSampled && y >= plan.maskTop && y < plan.maskBottom) {
+  if (views.hasMask && y >= plan.maskTop && y < plan.maskBottom) {
     w.maskBegin = ClampColumn(plan.maskLeft, plan.spanEnd);
     w.maskEnd = ClampColumn(plan.maskRight, plan.spanEnd);
-    if (w.maskBegin < w.maskEnd) w.maskRow = record.planes[record.userMaskChannel][y - plan.maskTop];
+    if (w.maskBegin < w.maskEnd) {
+      w.maskRow = views.mask.Row(y);
+      w.maskOrigin = views.mask.origin;
+    }
   }
 
-  // Clipping: the base's transparency applies only where the base covers
-  // the pixel; elsewhere the transparency weight is 0.
-  const LayerRecord* base = plan.clipBase;
-  w.base = base;
-  if (base != nullptr && (base->flags & 2) == 0 && y >= base->top && y < base->bottom) {
-    w.baseBegin = ClampColumn(base->left, plan.spanEnd);
-    w.baseEnd = ClampColumn(base->right, plan.spanEnd);
-    if (w.baseBegin < w.baseEnd)
-      w.baseRow = base->planes[plan.clipChannel][y - static_cast<int64_t>(base->top)];
-  }
+  SetClipping(w, plan, scratch, y);
   return w;
 }
 
-// Draws one record over the part of row y it covers.
+// The span mixes of the forms the mix loop blends, by form.
+typedef void (*SpanMix)(int32_t* const destination[3], const uint8_t* const source[3], int n,
+                        const uint8_t* transparency, bool perColumn, const double* alpha,
+                        const double* keep, const Scratch& scratch);
+const SpanMix kSpanMixes[] = {MixSpan<NormalBlend>, MixSpan<MultiplyBlend>, MixSpan<ScreenBlend>,
+                              nullptr, MixSpan<OverlayBlend>};
+static_assert(kFormNormal == 0 && kFormMultiply == 1 && kFormScreen == 2 && kFormPerChannel == 3 &&
+                  kFormOverlay == 4,
+              "kSpanMixes is indexed by form");
+
+// A mask weight of 0 (outside a mask whose default colour is 0), or a
+// transparency weight of 0 (a clipped record outside its base), makes alpha
+// exactly 0, and the mix then gives the destination as it was: such columns
+// are left out of the span, and false means none is left. Not for dissolve
+// records, whose draws depend on the transparency weight alone.
+bool NarrowToWeighedColumns(const RecordPlan& plan, const RowWeights& weights, int* begin, int* end) {
+  if (plan.maskSampled && plan.maskConstant == 0.0f) {
+    if (weights.maskRow == nullptr) return false;
+    if (weights.maskBegin > *begin) *begin = weights.maskBegin;
+    if (weights.maskEnd < *end) *end = weights.maskEnd;
+  }
+  if (weights.clipped) {
+    if (weights.baseRow == nullptr) return false;
+    if (weights.baseBegin > *begin) *begin = weights.baseBegin;
+    if (weights.baseEnd < *end) *end = weights.baseEnd;
+  }
+  return *begin < *end;
+}
+
+// Draws one record over the part of row y it covers; `row` is the row's
+// place in the band.
 void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const RecordPlan& plan,
-                        Scratch& scratch, int y) {
-  const RowWeights weights = WeightsOfRow(reader, record, plan, scratch, y);
-  const int64_t left = weights.left;
+                        const RecordViews& views, Scratch& scratch, int y, int row) {
+  RowWeights weights = WeightsOfRow(reader, record, plan, views, scratch, y);
+  const size_t rowStart = static_cast<size_t>(row) * static_cast<size_t>(scratch.width);
+  if (plan.dissolve) {
+    weights.cursor = scratch.cursor + rowStart;
+    weights.draws = scratch.draws;
+  }
+  int32_t* accumulator[3] = {scratch.accumulator[0] + rowStart, scratch.accumulator[1] + rowStart,
+                             scratch.accumulator[2] + rowStart};
+  const int64_t origin = weights.origin;
   const uint8_t* const* samples = weights.samples;
-  const int begin = plan.spanBegin, end = plan.spanEnd;
+  int begin = plan.spanBegin, end = plan.spanEnd;
+  if (!plan.dissolve && !NarrowToWeighedColumns(plan, weights, &begin, &end)) return;
   double* alpha = scratch.alpha;
   double* keep = scratch.keep;
   float maskWeight = 1.0f, transparencyWeight = 1.0f, rangeWeight = 1.0f;
@@ -415,70 +752,178 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
     // Weights here, the rest in BlendPixel on a pixel made from the row.
     for (int x = begin; x < end; ++x) {
       weights.At(x, maskWeight, transparencyWeight, rangeWeight);
-      BMM_Color_64 pixel = {static_cast<uint16_t>(scratch.accumulator[0][x]),
-                            static_cast<uint16_t>(scratch.accumulator[1][x]),
-                            static_cast<uint16_t>(scratch.accumulator[2][x]), 0};
+      BMM_Color_64 pixel = {static_cast<uint16_t>(accumulator[0][x]),
+                            static_cast<uint16_t>(accumulator[1][x]),
+                            static_cast<uint16_t>(accumulator[2][x]), 0};
       reader.BlendPixel(record.blendKey, &pixel, rangeWeight, transparencyWeight, maskWeight,
-                        plan.opacityWeight, samples[0][x - left], samples[1][x - left],
-                        samples[2][x - left]);
-      scratch.accumulator[0][x] = pixel.r;
-      scratch.accumulator[1][x] = pixel.g;
-      scratch.accumulator[2][x] = pixel.b;
+                        plan.opacityWeight, samples[0][x - origin], samples[1][x - origin],
+                        samples[2][x - origin]);
+      accumulator[0][x] = pixel.r;
+      accumulator[1][x] = pixel.g;
+      accumulator[2][x] = pixel.b;
     }
     return;
   }
 
-  // alpha per column.
-  if (weights.maskRow != nullptr || weights.base != nullptr || plan.rangesApply) {
+  const bool perColumn =
+      weights.maskRow != nullptr || weights.clipped || plan.rangesApply || plan.dissolve;
+  if (!perColumn && scratch.alphaTableOf != &plan) {
+    // alpha depends on the transparency sample alone, or on nothing: a table
+    // for the record, kept while its rows are drawn.
+    scratch.alphaTableOf = &plan;
+    for (int s = 0; s < 256; ++s) {
+      scratch.alphaBySample[s] =
+          Alpha(1.0f, weights.transparency != nullptr ? scratch.sample[s] : 1.0f, plan.maskConstant,
+                plan.opacityWeight);
+      scratch.keepBySample[s] = 1.0 - scratch.alphaBySample[s];
+      if (weights.transparency == nullptr) break;
+    }
+  }
+  if (perColumn) {
+    const float opacityWeight = plan.opacityWeight;
     for (int x = begin; x < end; ++x) {
       weights.At(x, maskWeight, transparencyWeight, rangeWeight);
-      alpha[x] = Alpha(rangeWeight, transparencyWeight, maskWeight, plan.opacityWeight);
-      keep[x] = 1.0 - alpha[x];
-    }
-  } else if (weights.transparency == nullptr) {
-    const float a = Alpha(1.0f, 1.0f, plan.maskConstant, plan.opacityWeight);
-    for (int x = begin; x < end; ++x) {
+      const double a = Alpha(rangeWeight, transparencyWeight, maskWeight, opacityWeight);
       alpha[x] = a;
-      keep[x] = 1.0 - alpha[x];
-    }
-  } else {
-    // alpha depends on the transparency sample alone.
-    for (int s = 0; s < 256; ++s) {
-      scratch.alphaBySample[s] = Alpha(1.0f, scratch.sample[s], plan.maskConstant, plan.opacityWeight);
-      scratch.keepBySample[s] = 1.0 - static_cast<double>(scratch.alphaBySample[s]);
-    }
-    for (int x = begin; x < end; ++x) {
-      const uint8_t t = weights.transparency[x - left];
-      alpha[x] = scratch.alphaBySample[t];
-      keep[x] = scratch.keepBySample[t];
+      keep[x] = 1.0 - a;
     }
   }
-
-  // Overlay weighs every channel by the destination as it was before this
-  // record's mix, so the weights are taken before the first channel changes.
-  if (plan.form == kFormOverlay) {
-    for (int x = begin; x < end; ++x)
-      scratch.leanToWhite[x] = overlay::DestinationWeight(
-          scratch.accumulator[0][x], scratch.accumulator[1][x], scratch.accumulator[2][x]);
+  int32_t* const spanDestination[3] = {accumulator[0] + begin, accumulator[1] + begin,
+                                       accumulator[2] + begin};
+  const uint8_t* const source[3] = {samples[0] + (begin - origin), samples[1] + (begin - origin),
+                                    samples[2] + (begin - origin)};
+  const uint8_t* const transparency =
+      weights.transparency != nullptr ? weights.transparency + (begin - origin) : nullptr;
+  const int n = end - begin;
+  if (plan.form != kFormPerChannel) {
+    kSpanMixes[plan.form](spanDestination, source, n, transparency, perColumn, alpha + begin,
+                          keep + begin, scratch);
+    return;
   }
 
+  // A table by source and destination, channel after channel; alpha per column.
+  if (!perColumn) {
+    for (int x = 0; x < n; ++x) {
+      const uint8_t t = transparency != nullptr ? transparency[x] : 0;
+      alpha[begin + x] = scratch.alphaBySample[t];
+      keep[begin + x] = scratch.keepBySample[t];
+    }
+  }
+  // Local pointers: the compiler can't tell that the byte stores below leave
+  // them as they are.
+  uint8_t* const blended = scratch.blended + begin;
+  const uint8_t* const table = plan.blendTable;
   for (int c = 0; c < 3; ++c) {
-    int32_t* destination = scratch.accumulator[c];
-    const uint8_t* source = samples[c] + (begin - left);
-    if (plan.form == kFormOverlay) {
-      for (int x = begin; x < end; ++x) {
-        const double w = scratch.leanToWhite[x];
-        scratch.blended[x] = static_cast<uint8_t>(
-            overlay::Channel(samples[c][x - left], destination[x], w, overlay::Complement(w)));
-      }
-      source = scratch.blended + begin;
-    } else if (plan.form == kFormPerChannel) {
-      for (int x = begin; x < end; ++x)
-        scratch.blended[x] = plan.blendTable[samples[c][x - left] * 256 + destination[x]];
-      source = scratch.blended + begin;
-    }
-    MixChannel(destination + begin, source, alpha + begin, keep + begin, 0, end - begin);
+    int32_t* const destination = spanDestination[c];
+    for (int x = 0; x < n; ++x) blended[x] = table[source[c][x] * 256 + destination[x]];
+    MixChannel(destination, blended, alpha + begin, keep + begin, 0, n);
   }
+}
+
+// Makes room for `count` dissolve numbers.
+bool ReserveDraws(Scratch& scratch, size_t count) {
+  if (count <= scratch.drawCapacity) return true;
+  std::free(scratch.draws);
+  scratch.draws = static_cast<uint16_t*>(std::malloc(count * sizeof(uint16_t)));
+  scratch.drawCapacity = scratch.draws != nullptr ? count : 0;
+  return scratch.draws != nullptr;
+}
+
+// The dissolve numbers of band [y0, y1), drawn in the walk's order: first
+// how many each pixel draws (one per dissolve record whose transparency
+// weight there is below 1.0), then the numbers, pixel after pixel; each
+// pixel's cursor is left at its first number.
+bool DrawBandNumbers(const LayerSet& set, Scratch& scratch, int y0, int y1) {
+  const size_t pixels = static_cast<size_t>(y1 - y0) * static_cast<size_t>(scratch.width);
+  std::memset(scratch.cursor, 0, pixels * sizeof(int32_t));
+  bool any = false;
+  for (int i = 0; i < set.count; ++i) {
+    const RecordPlan& plan = scratch.plans[i];
+    int64_t first = 0, end = 0;
+    if (!plan.dissolve || !RowsInBand(plan, y0, y1, &first, &end)) continue;
+    const LayerRecord& record = set.records[i];
+    RecordViews views = {};
+    views.hasTransparency = record.transparencyChannel != -1;
+    if (views.hasTransparency &&
+        !FetchTransparency(scratch, record, plan, first, end, kSlotTransparency, &views.transparency))
+      return false;
+    if (plan.clipBase != nullptr) {
+      const LayerRecord& base = *plan.clipBase;
+      const RecordPlan& basePlan = scratch.plans[plan.clipBase - set.records];
+      int64_t baseFirst = 0, baseEnd = 0;
+      if (RowsInBand(basePlan, y0, y1, &baseFirst, &baseEnd) &&
+          !FetchTransparency(scratch, base, basePlan, baseFirst, baseEnd, kSlotBase, &scratch.base))
+        return false;
+    }
+    for (int64_t y = first; y < end; ++y) {
+      // Only the transparency weight tells whether a number is drawn.
+      RowWeights weights = {};
+      weights.plan = &plan;
+      weights.transparencyTable = scratch.sample;
+      if (views.hasTransparency) {
+        weights.transparency = views.transparency.Row(y);
+        weights.origin = views.transparency.origin;
+      }
+      SetClipping(weights, plan, scratch, static_cast<int>(y));
+      int32_t* counts = scratch.cursor + static_cast<size_t>(y - y0) * scratch.width;
+      for (int x = plan.spanBegin; x < plan.spanEnd; ++x) {
+        if (weights.TransparencyAt(x) < 1.0f) {
+          ++counts[x];
+          any = true;
+        }
+      }
+    }
+  }
+  if (!any) return true;
+  size_t total = 0;
+  for (size_t p = 0; p < pixels; ++p) {
+    const int32_t count = scratch.cursor[p];
+    scratch.cursor[p] = static_cast<int32_t>(total);
+    total += static_cast<size_t>(count);
+  }
+  if (total > INT32_MAX || !ReserveDraws(scratch, total)) return false;
+  for (size_t n = 0; n < total; ++n) scratch.draws[n] = static_cast<uint16_t>(dissolve::Draw());
+  return true;
+}
+
+bool AnyDissolveInBand(const Scratch& scratch, int count, int y0, int y1) {
+  for (int i = 0; i < count; ++i) {
+    int64_t first = 0, end = 0;
+    if (scratch.plans[i].dissolve && RowsInBand(scratch.plans[i], y0, y1, &first, &end)) return true;
+  }
+  return false;
+}
+
+// Composites band [y0, y1) record by record, then hands its rows to the storage.
+bool CompositeBand(PsdReader& reader, const LayerSet& set, BitmapStorage* storage,
+                   BMM_Color_64* row, Scratch& scratch, int y0, int y1) {
+  const size_t pixels = static_cast<size_t>(y1 - y0) * static_cast<size_t>(scratch.width);
+  for (int32_t* channel : scratch.accumulator) std::memset(channel, 0, pixels * sizeof(int32_t));
+  if (AnyDissolveInBand(scratch, set.count, y0, y1) && !DrawBandNumbers(set, scratch, y0, y1))
+    return false;
+  for (int i = 0; i < set.count; ++i) {
+    const RecordPlan& plan = scratch.plans[i];
+    int64_t first = 0, end = 0;
+    if (!RowsInBand(plan, y0, y1, &first, &end)) continue;
+    RecordViews views = {};
+    if (!FetchRecord(scratch, set.records[i], plan, first, end, &views)) return false;
+    for (int64_t y = first; y < end; ++y)
+      CompositeRecordRow(reader, set.records[i], plan, views, scratch, static_cast<int>(y),
+                         static_cast<int>(y - y0));
+  }
+  const int width = scratch.width;
+  for (int y = y0; y < y1; ++y) {
+    storage->ReadRowPixels(0, y, width, row);
+    const size_t at = static_cast<size_t>(y - y0) * static_cast<size_t>(width);
+    // Widened by a shift: 255 becomes 65280.
+    for (int x = 0; x < width; ++x) {
+      row[x].r = static_cast<uint16_t>((scratch.accumulator[0][at + x] & 0xFF) << 8);
+      row[x].g = static_cast<uint16_t>((scratch.accumulator[1][at + x] & 0xFF) << 8);
+      row[x].b = static_cast<uint16_t>((scratch.accumulator[2][at + x] & 0xFF) << 8);
+    }
+    storage->WriteRowPixels(0, y, width, row);
+  }
+  return true;
 }
 
 void ReleaseScratch(Scratch* scratch) {
@@ -486,33 +931,63 @@ void ReleaseScratch(Scratch* scratch) {
   delete[] scratch->rangeTables;
   for (uint8_t* table : scratch->blendTables) delete[] table;
   for (int32_t* channel : scratch->accumulator) delete[] channel;
+  for (uint8_t* slot : scratch->slots) delete[] slot;
+  delete scratch->decoder;
+  delete[] scratch->cursor;
+  std::free(scratch->draws);
   delete[] scratch->alpha;
   delete[] scratch->keep;
   delete[] scratch->blended;
-  delete[] scratch->leanToWhite;
   delete scratch;
+}
+
+bool AnyDissolve(const Scratch& scratch, int count) {
+  for (int i = 0; i < count; ++i)
+    if (scratch.plans[i].dissolve && scratch.plans[i].drawn) return true;
+  return false;
+}
+
+// Rows per band: the band's buffers near kBandBytes, at least one row.
+int BandRowsFor(int width, int height) {
+  const size_t perRow = kBytesPerBandPixel * static_cast<size_t>(width > 0 ? width : 1);
+  size_t rows = kBandBytes / perRow;
+  if (rows < 1) rows = 1;
+  if (rows > static_cast<size_t>(kMostBandRows)) rows = kMostBandRows;
+  if (height > 0 && rows > static_cast<size_t>(height)) rows = static_cast<size_t>(height);
+  return static_cast<int>(rows);
 }
 
 }  // namespace
 
-bool PsdReader::CompositeRows(const LayerSet& set, BitmapStorage* storage, BMM_Color_64* row,
-                              int width, int height) {
+bool PsdReader::CompositeBands(const LayerSet& set, BitmapStorage* storage, BMM_Color_64* row,
+                               int width, int height) {
   // On the heap: the tables are too large for a host thread's stack.
   Scratch* held = new (std::nothrow) Scratch();
   if (held == nullptr) return false;
   Scratch& scratch = *held;
+  scratch.width = width > 0 ? width : 0;
+  scratch.bandRows = BandRowsFor(width, height);
   const size_t columns = width > 0 ? static_cast<size_t>(width) : 1;
+  scratch.bandPixels = columns * static_cast<size_t>(scratch.bandRows);
   const int count = set.count > 0 ? set.count : 1;
   scratch.plans = new (std::nothrow) RecordPlan[count];
-  for (int32_t*& channel : scratch.accumulator) channel = new (std::nothrow) int32_t[columns];
+  for (int32_t*& channel : scratch.accumulator) channel = new (std::nothrow) int32_t[scratch.bandPixels];
+  bool slotsHeld = true;
+  if (set.file != nullptr) {
+    scratch.decoder = new (std::nothrow) BandDecoder(set.file);
+    scratch.slotStride = columns + kPackBitsSlack;
+    for (uint8_t*& slot : scratch.slots) {
+      slot = new (std::nothrow) uint8_t[scratch.slotStride * static_cast<size_t>(scratch.bandRows)];
+      slotsHeld = slotsHeld && slot != nullptr;
+    }
+    slotsHeld = slotsHeld && scratch.decoder != nullptr;
+  }
   scratch.alpha = new (std::nothrow) double[columns];
   scratch.keep = new (std::nothrow) double[columns];
   scratch.blended = new (std::nothrow) uint8_t[columns];
-  scratch.leanToWhite = new (std::nothrow) double[columns];
   if (scratch.plans == nullptr || scratch.accumulator[0] == nullptr ||
-      scratch.accumulator[1] == nullptr || scratch.accumulator[2] == nullptr ||
-      scratch.alpha == nullptr || scratch.keep == nullptr || scratch.blended == nullptr ||
-      scratch.leanToWhite == nullptr) {
+      scratch.accumulator[1] == nullptr || scratch.accumulator[2] == nullptr || !slotsHeld ||
+      scratch.alpha == nullptr || scratch.keep == nullptr || scratch.blended == nullptr) {
     ReleaseScratch(held);
     return false;
   }
@@ -521,29 +996,20 @@ bool PsdReader::CompositeRows(const LayerSet& set, BitmapStorage* storage, BMM_C
     scratch.inverted[s] = static_cast<float>(1.0 - static_cast<double>(s) * kInverse255);
   }
   PlanRecords(*this, set, width, height, scratch);
-
-  for (int y = 0; y < height; ++y) {
-    storage->ReadRowPixels(0, y, width, row);
-    int dissolving = 0;
-    for (int i = 0; i < set.count; ++i) {
-      if (scratch.plans[i].dissolve && CoversRow(scratch.plans[i], y)) ++dissolving;
+  if (AnyDissolve(scratch, set.count)) {
+    scratch.cursor = new (std::nothrow) int32_t[scratch.bandPixels];
+    if (scratch.cursor == nullptr) {
+      ReleaseScratch(held);
+      return false;
     }
-    if (dissolving > 1) {
-      for (int x = 0; x < width; ++x) CompositePixel(set, row + x, x, y);
-    } else {
-      for (int32_t* channel : scratch.accumulator) std::memset(channel, 0, columns * sizeof(int32_t));
-      for (int i = 0; i < set.count; ++i) {
-        if (CoversRow(scratch.plans[i], y)) CompositeRecordRow(*this, set.records[i], scratch.plans[i], scratch, y);
-      }
-      // Widened by a shift: 255 becomes 65280.
-      for (int x = 0; x < width; ++x) {
-        row[x].r = static_cast<uint16_t>((scratch.accumulator[0][x] & 0xFF) << 8);
-        row[x].g = static_cast<uint16_t>((scratch.accumulator[1][x] & 0xFF) << 8);
-        row[x].b = static_cast<uint16_t>((scratch.accumulator[2][x] & 0xFF) << 8);
-      }
-    }
-    storage->WriteRowPixels(0, y, width, row);
   }
+
+  bool ok = true;
+  for (int y0 = 0; y0 < height && ok; y0 += scratch.bandRows) {
+    const int y1 = height - y0 < scratch.bandRows ? height : y0 + scratch.bandRows;
+    ok = CompositeBand(*this, set, storage, row, scratch, y0, y1);
+  }
+  if (ok && scratch.decoder != nullptr) ok = scratch.decoder->CheckUndecoded(set);
   ReleaseScratch(held);
-  return true;
+  return ok;
 }

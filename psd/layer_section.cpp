@@ -1,6 +1,7 @@
 // The layer and mask section: the layer count, every layer record, then every
 // layer's channel data in record order.
 #include <cstdlib>
+#include <cstring>
 
 #include "psd/byte_order.h"
 #include "psd/checked_size.h"
@@ -15,6 +16,12 @@ namespace {
 // is refused before the record array is allocated.
 constexpr uint64_t kSmallestRecord = 34;
 
+bool AnyDissolveKey(const LayerSet& set) {
+  for (int32_t i = 0; i < set.count; ++i)
+    if (std::memcmp(set.records[i].blendKey.code, "diss", 4) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 int PsdReader::ReadLayerSection(LayerSet& set, FILE* file) {
@@ -25,7 +32,7 @@ int PsdReader::ReadLayerSection(LayerSet& set, FILE* file) {
   SwapBytes32(sectionLength);
   const int64_t sectionEnd = sectionStart + 4 + static_cast<int64_t>(sectionLength);
   if (sectionLength == 0) {
-    set = LayerSet{nullptr, 0, sectionEnd};
+    set = LayerSet{nullptr, 0, sectionEnd, nullptr};
     return 1;
   }
 
@@ -36,7 +43,7 @@ int PsdReader::ReadLayerSection(LayerSet& set, FILE* file) {
     // A section without layer information holds no layers; what follows it
     // (global mask information) is passed over, so the image data comes next.
     if (!SeekAbsolute(file, sectionEnd)) return 0;
-    set = LayerSet{nullptr, 0, sectionEnd};
+    set = LayerSet{nullptr, 0, sectionEnd, nullptr};
     return 1;
   }
 
@@ -51,7 +58,7 @@ int PsdReader::ReadLayerSection(LayerSet& set, FILE* file) {
 
   LayerRecord* records = static_cast<LayerRecord*>(AllocateZeroed(count, sizeof(LayerRecord)));
   if (!records) return 0;
-  LayerSet built = {records, 0, sectionEnd};
+  LayerSet built = {records, 0, sectionEnd, channelIntake != kDecodePlanes ? file : nullptr};
   for (int32_t i = 0; i < count; ++i) {
     if (!ReadLayerRecord(file, &records[i])) {
       ReleaseLayerSet(built);  // the records read completely
@@ -59,6 +66,12 @@ int PsdReader::ReadLayerSection(LayerSet& set, FILE* file) {
     }
     built.count = i + 1;
   }
+  // Rows placed by their counts are checked while they are composited, and a
+  // row found out of place then has the load start again. Dissolve draws
+  // can't be taken back, and an indexed document's layers are never
+  // composited: their rows are scanned.
+  if (channelIntake == kLocateCounted && (header.mode == kModeIndexed || AnyDissolveKey(built)))
+    channelIntake = kLocateScanned;
   for (int32_t i = 0; i < count; ++i) {
     if (!ReadLayerChannels(file, &records[i], count)) {
       ReleaseLayerSet(built);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 struct BlendKey {
   char code[4];  // four bytes as stored, compared as exactly four bytes
@@ -32,6 +33,24 @@ typedef uint8_t* SampleRow;      // W samples of one row
 typedef SampleRow* RowTable;     // R rows of one channel
 typedef RowTable ChannelPlanes;  // entry of the plane table; LayerRecord::planes[k] is channel k
 
+// Where the rows of one channel lie in the document, for a set whose samples
+// are decoded a band of rows at a time while it is composited rather than
+// held. Only the rows inside the canvas are located; all others are checked
+// against the decoding rules as they are read.
+// Rows are canvas rows, so 32 bits hold them.
+struct ChannelRows {
+  uint16_t compression;  // 0 raw, 1 run-length
+  uint32_t width;        // samples per row
+  int32_t firstRow;      // document row of the first located row
+  int32_t rowCount;      // located rows, from firstRow down
+  // Located rows known to decode as located: document rows [checkedFirst,
+  // checkedEnd). All of them when the rows were scanned; those decoded so
+  // far when they were placed by their counts.
+  int32_t checkedFirst, checkedEnd;
+  int64_t firstOffset;   // raw: file offset of the first located row's first byte
+  int64_t* starts;       // run-length: rowCount + 1 offsets, each row's first byte, then the end
+};
+
 struct LayerRecord {
   int32_t top, left, bottom, right;
   uint16_t channelCount;
@@ -47,6 +66,7 @@ struct LayerRecord {
   BlendingRanges* blendingRanges;
   char* name;
   ChannelPlanes* planes;     // one entry per channel, in channelInfo order
+  ChannelRows* channelRows;  // instead of planes: one entry per channel, rows located in the file
   int32_t blueChannel;       // role indexes into channelInfo and planes; -1 when absent
   int32_t redChannel;
   int32_t greenChannel;
@@ -58,4 +78,5 @@ struct LayerSet {
   LayerRecord* records;  // bottom-most layer first; null for an empty set
   int32_t count;
   int64_t sectionEnd;    // file offset just past the layer and mask section
+  FILE* file;            // the open document, when the records' rows are located, not decoded
 };

@@ -94,23 +94,24 @@ BitmapStorage* PsdReader::LoadFromOpenFile(BitmapInfo* info, Bitmap* bitmap, FIL
   LayerSet set = {};
   bool setFilled = false;
   int ok = ReadColorModeData(storage, file) && SkipImageResources(file);
-  if (ok) {
-    ok = ReadLayerSection(set, file);
-    setFilled = ok != 0;
-    if (ok && (set.count == 0 || header.mode == kModeIndexed)) {
-      if (set.count != 0) {
-        // An indexed document is built from its merged image even when it has
-        // layers: the image data starts after the whole layer section, and
-        // the pseudo-layer replaces the layer records.
-        const int64_t sectionEnd = set.sectionEnd;
-        ReleaseLayerSet(set);
-        set = LayerSet{};
-        ok = SeekAbsolute(file, sectionEnd);
-      }
-      if (ok) ok = ReadMergedImage(set, file);
-    }
-    if (ok) ok = CompositeLayers(set, storage) ? 1 : 0;
+  // Channel rows are located and decoded again a band at a time while the
+  // image is composited: the planes of every layer are never held at once.
+  // They are first placed by their row byte counts; should a row not end at
+  // its count, the sections are taken again with every row scanned, which
+  // fails or succeeds exactly as decoding them all would. The reference form
+  // decodes every plane first.
+  const int64_t sectionStart = FilePosition(file);
+  channelIntake = perPixelCompositor ? kDecodePlanes : kLocateCounted;
+  countedRowsRead = false;
+  if (ok) ok = ReadChannelSections(set, &setFilled, storage, file);
+  if (!ok && countedRowsRead) {
+    if (setFilled) ReleaseLayerSet(set);
+    set = LayerSet{};
+    setFilled = false;
+    channelIntake = kLocateScanned;
+    ok = SeekAbsolute(file, sectionStart) && ReadChannelSections(set, &setFilled, storage, file);
   }
+  channelIntake = kDecodePlanes;
   if (!ok) {
     *status = ProcessImageIOError(info, kNoText);
     if (setFilled) ReleaseLayerSet(set);
@@ -121,6 +122,26 @@ BitmapStorage* PsdReader::LoadFromOpenFile(BitmapInfo* info, Bitmap* bitmap, FIL
   storage->info.CopyImageInfo(info);
   ReleaseLayerSet(set);
   return storage;
+}
+
+int PsdReader::ReadChannelSections(LayerSet& set, bool* setFilled, BitmapStorage* storage,
+                                   FILE* file) {
+  int ok = ReadLayerSection(set, file);
+  *setFilled = ok != 0;
+  if (ok && (set.count == 0 || header.mode == kModeIndexed)) {
+    if (set.count != 0) {
+      // An indexed document is built from its merged image even when it has
+      // layers: the image data starts after the whole layer section, and
+      // the pseudo-layer replaces the layer records.
+      const int64_t sectionEnd = set.sectionEnd;
+      ReleaseLayerSet(set);
+      set = LayerSet{};
+      ok = SeekAbsolute(file, sectionEnd);
+    }
+    if (ok) ok = ReadMergedImage(set, file);
+  }
+  if (ok) ok = CompositeLayers(set, storage) ? 1 : 0;
+  return ok;
 }
 
 BMMRES PsdReader::OpenForOutput(BitmapInfo* info, Bitmap* bitmap) {

@@ -40,5 +40,6 @@ int PsdReader::ReadMergedImage(LayerSet& set, FILE* file) {
   ReleaseLayerSet(set);
   set.records = pseudo;
   set.count = 1;
+  set.file = channelIntake != kDecodePlanes ? file : nullptr;
   return 1;
 }

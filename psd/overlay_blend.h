@@ -1,4 +1,4 @@
-// The overlay key's arithmetic, shared by BlendPixel and the row-wise
+// The overlay key's arithmetic, shared by BlendPixel and the banded
 // compositor so that both give the same bits. The float constants are the
 // single-precision values the rules name (see blend_modes.cpp).
 #pragma once

@@ -2,10 +2,15 @@
 // bytes are read in chunks of one buffer, and literal runs and repeats become
 // block copies and fills. Only the bytes of a last run that reaches past the
 // count are read beyond it, so the file position after a row is exactly where
-// a byte-by-byte decode would leave it.
+// a byte-by-byte decode would leave it. A scan walks the same runs without
+// keeping samples; the memory form decodes rows a scan has already measured.
 #include "psd/packbits_row.h"
 
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "psd/file_io.h"
 
@@ -64,9 +69,10 @@ class RowBytes {
   uint8_t buffer[kChunk];
 };
 
-}  // namespace
-
-bool DecodePackBitsRow(FILE* file, uint16_t count, uint8_t* row, uint32_t width) {
+// The row's runs read from the file; with `kKeep` the samples go to `row`,
+// without it only their number is checked.
+template <bool kKeep>
+bool WalkPackBitsRow(FILE* file, uint16_t count, uint8_t* row, uint32_t width, uint32_t* taken) {
   RowBytes bytes(file, count);
   uint32_t consumed = 0;
   uint32_t written = 0;
@@ -84,7 +90,8 @@ bool DecodePackBitsRow(FILE* file, uint16_t count, uint8_t* row, uint32_t width)
       const uint32_t literal = header + 1;
       if (literal > width - written) return false;
       if (!atHand && !bytes.Ensure(1 + literal)) return false;
-      if (blocks && literal <= 16) {
+      if (!kKeep) {
+      } else if (blocks && literal <= 16) {
         std::memcpy(row + written, bytes.Data() + 1, 16);
       } else {
         std::memcpy(row + written, bytes.Data() + 1, literal);
@@ -96,7 +103,8 @@ bool DecodePackBitsRow(FILE* file, uint16_t count, uint8_t* row, uint32_t width)
       const uint32_t repeat = 257 - header;
       if (repeat > width - written) return false;
       if (!atHand && !bytes.Ensure(2)) return false;
-      if (blocks && repeat <= 16) {
+      if (!kKeep) {
+      } else if (blocks && repeat <= 16) {
         std::memset(row + written, bytes.Data()[1], 16);
       } else {
         std::memset(row + written, bytes.Data()[1], repeat);
@@ -109,5 +117,78 @@ bool DecodePackBitsRow(FILE* file, uint16_t count, uint8_t* row, uint32_t width)
       consumed += 1;
     }
   }
+  *taken = consumed;
   return written == width;
+}
+
+}  // namespace
+
+bool DecodePackBitsRow(FILE* file, uint16_t count, uint8_t* row, uint32_t width) {
+  uint32_t consumed = 0;
+  return WalkPackBitsRow<true>(file, count, row, width, &consumed);
+}
+
+bool ScanPackBitsRow(FILE* file, uint16_t count, uint32_t width, uint32_t* consumed) {
+  return WalkPackBitsRow<false>(file, count, nullptr, width, consumed);
+}
+
+bool DecodePackBitsBytes(const uint8_t* bytes, uint32_t extent, uint8_t* row, uint32_t width) {
+  const uint8_t* p = bytes;
+  const uint8_t* const end = bytes + extent;
+  uint32_t written = 0;
+#if defined(__SSE2__)
+  // Literals and repeats alternate too irregularly in noisy rows for a branch
+  // to predict: the first 16 samples of either are stored without one, the
+  // unwanted form into `spare`. A short run can't read more than 16 bytes
+  // past the extent's end, so only a long one is checked against it before
+  // its bytes are read; that a run passed the end shows when the row ends.
+  uint8_t spare[kPackBitsSlack];
+  while (p < end) {
+    const uint32_t header = p[0];
+    if (header == 128) {  // appends nothing
+      ++p;
+      continue;
+    }
+    const bool literal = header < 128;
+    const uint32_t samples = literal ? header + 1 : 257 - header;
+    const size_t taken = literal ? samples + 1 : 2;
+    if (samples > width - written) return false;
+    uint8_t* out = row + written;
+    const __m128i copied = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const __m128i repeated = _mm_set1_epi8(static_cast<char>(p[1]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(literal ? spare : out), repeated);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(literal ? out : spare), copied);
+    if (samples > kPackBitsSlack) {
+      if (taken > static_cast<size_t>(end - p)) return false;
+      for (uint32_t i = kPackBitsSlack; i < samples; i += kPackBitsSlack) {
+        const __m128i block =
+            literal ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1 + i)) : repeated;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), block);
+      }
+    }
+    written += samples;
+    p += taken;
+  }
+#else
+  while (p < end) {
+    const uint32_t header = p[0];
+    const size_t left = static_cast<size_t>(end - p);
+    if (header < 128) {
+      const uint32_t literal = header + 1;
+      if (literal > width - written || literal >= left) return false;
+      std::memcpy(row + written, p + 1, literal);
+      written += literal;
+      p += 1 + literal;
+    } else if (header > 128) {
+      const uint32_t repeat = 257 - header;
+      if (repeat > width - written || left < 2) return false;
+      std::memset(row + written, p[1], repeat);
+      written += repeat;
+      p += 2;
+    } else {
+      ++p;
+    }
+  }
+#endif
+  return p == end && written == width;
 }

@@ -58,19 +58,48 @@ class PsdReader : public BitmapIO {
   int DecodeRleRows(const uint16_t* counts, FILE* file, LayerRecord* record, int channel,
                     uint32_t rows, uint32_t width);
   int ReadMergedImage(LayerSet& set, FILE* file);
+  // The layer section, the merged image when it is needed, and the
+  // composite: the steps of a load that read channel data.
+  int ReadChannelSections(LayerSet& set, bool* setFilled, BitmapStorage* storage, FILE* file);
+  // DecodeRleRows for a set whose rows are located: every row is checked as
+  // it would be decoded, and where the canvas rows start is kept instead.
+  int LocateRleRows(const uint16_t* counts, FILE* file, LayerRecord* record, int channel,
+                    uint32_t rows, uint32_t width);
+  // Where the located rows start, every row scanned (rows after the first
+  // `skipped` are located), or placed by the counts alone.
+  int ScanRleRows(const uint16_t* counts, FILE* file, uint32_t rows, int64_t skipped,
+                  ChannelRows& located);
+  int PlaceRleRows(const uint16_t* counts, FILE* file, uint32_t rows, int64_t skipped,
+                   ChannelRows& located);
 
   // Compositor (compositor.cpp).
   bool CompositeLayers(const LayerSet& set, BitmapStorage* storage);
   void CompositePixel(const LayerSet& set, BMM_Color_64* pixel, int x, int y);
   float RangeWeight(const BlendingRanges& ranges, uint8_t red, uint8_t green, uint8_t blue);
   float RampWeight(uint8_t value, const uint8_t range[4]);
-  // The row-wise form (compositor_fast.cpp): every row of the storage through
-  // `row`, record by record, with the same pixels as CompositePixel's walk.
-  // False, with nothing written, when its working tables can't be allocated.
-  bool CompositeRows(const LayerSet& set, BitmapStorage* storage, BMM_Color_64* row, int width,
-                     int height);
-  // Set to have CompositeLayers take the per-pixel walk for every row.
+  // The banded form (compositor_fast.cpp): every row of the storage through
+  // `row`, a band of rows at a time, record by record, with the same pixels
+  // as CompositePixel's walk. The records' samples come from their planes, or
+  // from the set's file for records whose rows are located. False when its
+  // working memory can't be allocated (nothing written then) or a located
+  // row can't be read or decoded.
+  bool CompositeBands(const LayerSet& set, BitmapStorage* storage, BMM_Color_64* row, int width,
+                      int height);
+  // The index rows of an indexed set whose rows are located, a band at a time.
+  bool WriteIndexBands(const LayerSet& set, BitmapStorage* storage, int width, int height);
+  // Set to have loads decode every plane whole and CompositeLayers take the
+  // per-pixel walk for every row: the reference form that the banded one equals.
   bool perPixelCompositor = false;
+  // How the channel readers take rows in: decoded into planes (the reference
+  // form, and every call outside a load), or located for the banded
+  // compositor, either scanned (each row checked as it is located) or placed
+  // by the row byte counts alone and checked as the bands decode them.
+  enum ChannelIntake { kDecodePlanes, kLocateScanned, kLocateCounted };
+  ChannelIntake channelIntake = kDecodePlanes;
+  // Set once a load with counted rows has read channel data: a failure from
+  // then on may come from a row that doesn't end at its count, and the load
+  // then takes its sections again with scanned rows.
+  bool countedRowsRead = false;
 
   // Blend modes (blend_modes.cpp).
   int BlendPixel(BlendKey blendKey, BMM_Color_64* pixel, float rangeWeight, float transparencyWeight,

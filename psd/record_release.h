@@ -4,7 +4,8 @@
 
 #include "psd/layer_set.h"
 
-// Frees every row, row table and the plane table of the record; planes becomes null.
+// Frees every row, row table and the plane table of the record, or its
+// located rows; planes and channelRows become null.
 void FreeRecordPlanes(LayerRecord* record);
 
 // Frees the rows of one channel and its row table; the entry becomes null.

@@ -17,6 +17,11 @@ void FreeChannelRows(LayerRecord* record, int channel) {
 }
 
 void FreeRecordPlanes(LayerRecord* record) {
+  if (record->channelRows) {
+    for (int k = 0; k < record->channelCount; ++k) std::free(record->channelRows[k].starts);
+    std::free(record->channelRows);
+    record->channelRows = nullptr;
+  }
   if (!record->planes) return;
   for (int k = 0; k < record->channelCount; ++k) FreeChannelRows(record, k);
   std::free(record->planes);

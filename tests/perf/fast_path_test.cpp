@@ -1,6 +1,7 @@
-// The row-wise compositor gives the same pixels, and draws the same dissolve
-// numbers in the same order, as the per-pixel walk; the block PackBits
-// decoder keeps the format's rules on where a row ends.
+// The banded compositor, over layer sets held in memory, gives the same
+// pixels, and draws the same dissolve numbers in the same order, as the
+// per-pixel walk; the block PackBits decoder keeps the format's rules on
+// where a row ends.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -17,9 +18,12 @@
 #include "psd/packbits_row.h"
 #include "psd/psd_reader.h"
 #include "psd_writer.h"
+#include "random_rectangle.h"
 #include "recording_storage.h"
 
 namespace {
+
+using perf_test::Rectangle;
 
 using compose_test::Plane;
 using compose_test::RecordingStorage;
@@ -47,18 +51,6 @@ Plane Field(std::mt19937& rng, int rows, int columns) {
     }
   }
   return plane;
-}
-
-// A rectangle inside, across or outside a canvas of width × height; now and
-// then empty or inverted.
-std::array<int32_t, 4> Rectangle(std::mt19937& rng, int width, int height) {
-  auto coordinate = [&](int extent) { return static_cast<int32_t>(rng() % (extent + 12)) - 6; };
-  int32_t top = coordinate(height), left = coordinate(width);
-  int32_t bottom = top + static_cast<int32_t>(rng() % (height + 4));
-  int32_t right = left + static_cast<int32_t>(rng() % (width + 4));
-  if (rng() % 10 == 0) std::swap(top, bottom);
-  if (rng() % 3 == 0) top = 0, left = 0, bottom = height, right = width;
-  return {top, left, bottom, right};
 }
 
 int Extent(int32_t a, int32_t b) { return a < b ? b - a : a - b; }
@@ -150,7 +142,7 @@ void ExpectSameFlatten(const LayerSet& set, uint16_t mode, int width, int height
   EXPECT_EQ(walk.nextDraw, rows.nextDraw) << what << ": dissolve draws differ";
 }
 
-TEST(RowWiseCompositor, MatchesThePerPixelWalkOnGeneratedSets) {
+TEST(BandedCompositor, MatchesThePerPixelWalkOnGeneratedSets) {
   std::mt19937 rng(20261222);
   for (int round = 0; round < 400; ++round) {
     const bool gray = round % 4 == 3;
@@ -165,7 +157,7 @@ TEST(RowWiseCompositor, MatchesThePerPixelWalkOnGeneratedSets) {
 
 // Every key over every other, so that each blend meets every weight; the
 // canvas is large enough for full-size records to take the blend tables.
-TEST(RowWiseCompositor, MatchesThePerPixelWalkForEveryKey) {
+TEST(BandedCompositor, MatchesThePerPixelWalkForEveryKey) {
   std::mt19937 rng(7);
   for (const char* key : kKeys) {
     for (int round = 0; round < 6; ++round) {
@@ -177,9 +169,36 @@ TEST(RowWiseCompositor, MatchesThePerPixelWalkForEveryKey) {
   }
 }
 
-// Dissolve draws: one record per row keeps the row-wise order; two records
-// sharing rows in any arrangement must still draw as the walk does.
-TEST(RowWiseCompositor, DissolveDrawsTheSameSequence) {
+// Every source value over every destination value, for every key, fully
+// opaque and half transparent: a 256 x 256 canvas whose columns are the
+// source and whose rows the destination (its three channels apart, so that
+// the overlay's weight varies too).
+TEST(BandedCompositor, EverySourceOverEveryDestination) {
+  compose_test::Plane red = compose_test::Uniform(256, 256, 0), green = red, blue = red, source = red;
+  compose_test::Plane transparency = red;
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      red[y][x] = static_cast<uint8_t>(y);
+      green[y][x] = static_cast<uint8_t>(y * 7);
+      blue[y][x] = static_cast<uint8_t>(255 - y);
+      source[y][x] = static_cast<uint8_t>(x);
+      transparency[y][x] = x % 2 ? 255 : 128;
+    }
+  }
+  for (const char* key : kKeys) {
+    if (std::memcmp(key, "diss", 4) == 0) continue;  // draws: covered above
+    SetBuilder builder;
+    builder.Add(0, 0, 256, 256, {{0, red}, {1, green}, {2, blue}});
+    const int top = builder.Add(0, 0, 256, 256, {{0, source}, {1, source}, {2, source}, {-1, transparency}});
+    std::memcpy(builder.Record(top).blendKey.code, key, 4);
+    ExpectSameFlatten(builder.Set(), 3, 256, 256, std::string("key ") + key);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Dissolve draws: one record or two sharing rows, in any arrangement, draw
+// as the walk does.
+TEST(BandedCompositor, DissolveDrawsTheSameSequence) {
   std::mt19937 rng(99);
   for (int round = 0; round < 30; ++round) {
     SetBuilder builder;
@@ -196,7 +215,7 @@ TEST(RowWiseCompositor, DissolveDrawsTheSameSequence) {
 }
 
 // Real documents from other tools, loaded end to end both ways.
-TEST(RowWiseCompositor, MatchesThePerPixelWalkOnCorpusDocuments) {
+TEST(BandedCompositor, MatchesThePerPixelWalkOnCorpusDocuments) {
   const std::string folder = PLUGINS_CORPUS_DIR;
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) GTEST_SKIP() << "no corpus at " << folder;

@@ -45,7 +45,7 @@ RecordRead ReadFirstRecord(const Layer& layer) {
 void FreeRecord(PsdReader& reader, LayerRecord& record) {
   LayerRecord* copy = static_cast<LayerRecord*>(std::malloc(sizeof record));
   std::memcpy(copy, &record, sizeof record);
-  reader.ReleaseLayerSet(LayerSet{copy, 1, 0});
+  reader.ReleaseLayerSet(LayerSet{copy, 1, 0, nullptr});
 }
 
 TEST(LayerRecord, FixedFieldsAndChannelList) {

@@ -1,7 +1,7 @@
 // What a document can make a load cost. Apart from the storage for its
 // declared canvas, a document of N bytes makes the reader ask for at most a
 // small multiple of N plus a few megabytes, and the load's file operations
-// (reads and seeks, counted on an unbuffered stream) stay proportional to N:
+// (reads and seeks, counted on an unbuffered stream) stay a small multiple of N:
 // no loop runs on a length that the file cannot back.
 #include <gtest/gtest.h>
 
@@ -106,8 +106,13 @@ Cost MeasuredLoad(const Bytes& bytes, uint64_t reserveLimit = regression::kSweep
 double largestOperationsPerByte = 0;
 double largestBytesPerByte = 0;
 
+// Channel bytes are read at most three times: placed by their row counts and
+// decoded by the bands, and, when a row doesn't end at its count, scanned and
+// decoded again; everything else once. (This stream reads a byte per call.)
+constexpr uint64_t kOperationsPerDocumentByte = 4;
+
 void ExpectBounded(const Cost& cost, size_t size, const std::string& what) {
-  EXPECT_LE(cost.operations, 2 * size + 64) << what;
+  EXPECT_LE(cost.operations, kOperationsPerDocumentByte * size + 64) << what;
   const double n = static_cast<double>(size > 0 ? size : 1);
   largestOperationsPerByte = std::max(largestOperationsPerByte, static_cast<double>(cost.operations) / n);
   if (psdtest::AllocationMeterAvailable()) {

@@ -1,0 +1,66 @@
+// The samples of a channel along the rows of one band, as the compositor
+// reads them: from planes held whole, or decoded from the document for the
+// band alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "psd/layer_set.h"
+
+// Row y of the view holds the sample of canvas column x at Row(y)[x - origin].
+struct ChannelView {
+  RowTable table;        // held planes: row y is table[y - top]
+  const uint8_t* band;   // decoded band: row y starts at band + (y - top) × stride
+  int64_t top;
+  size_t stride;
+  int64_t origin;
+
+  const uint8_t* Row(int64_t y) const {
+    return table != nullptr ? table[y - top] : band + static_cast<size_t>(y - top) * stride;
+  }
+};
+
+// The plane of a channel held whole: its first row and sample lie at the
+// channel's corner.
+ChannelView PlaneView(const LayerRecord& record, int channel);
+
+// Reads and decodes the rows of located channels (ChannelRows), a band at a
+// time, through the document's stream. Owns the buffer of encoded bytes and
+// the row that a channel wider than the canvas is decoded into.
+class BandDecoder {
+ public:
+  explicit BandDecoder(FILE* file) : file(file) {}
+  ~BandDecoder();
+  BandDecoder(const BandDecoder&) = delete;
+  BandDecoder& operator=(const BandDecoder&) = delete;
+
+  // Decodes document rows [y0, y1) of the channel, the samples of canvas
+  // columns [begin, end), into `out`: one row every `stride` bytes, which
+  // leaves kPackBitsSlack bytes or more after each row's samples, writable.
+  // False on a failed read or
+  // allocation, or on rows that no longer decode as they were located.
+  bool Fetch(const LayerRecord& record, int channel, int64_t y0, int64_t y1, int begin, int end,
+             uint8_t* out, size_t stride, ChannelView* view);
+
+  // Decodes, only to check them, the located rows of the set's channels that
+  // no band has decoded (those of hidden records, or channels the compositor
+  // has no use for): every row is found to decode as it was placed, or the
+  // answer is false.
+  bool CheckUndecoded(const LayerSet& set);
+
+ private:
+  bool NoteDecoded(ChannelRows& located, int64_t y0, int64_t y1);
+  bool CheckRows(const ChannelRows& located, int64_t first, int64_t end);
+  bool FetchRaw(const ChannelRows& located, int64_t row, int64_t rows, int64_t skip, size_t keep,
+                uint8_t* out, size_t stride);
+  bool FetchRle(const ChannelRows& located, int64_t row, int64_t rows, int64_t skip, size_t keep,
+                uint8_t* out, size_t stride);
+
+  FILE* file;
+  uint8_t* encoded = nullptr;  // a band's run-length bytes of one channel
+  size_t encodedSize = 0;
+  uint8_t* wide = nullptr;     // one whole row of a channel that the canvas crops
+  size_t wideSize = 0;
+};
