@@ -98,11 +98,7 @@ bool EncodeFrom(PngJob* job) {
     return false;
   }
   png_init_io(png, job->file);
-  int colorType = PNG_COLOR_TYPE_GRAY;
-  if (!raster.palette.empty()) colorType = PNG_COLOR_TYPE_PALETTE;
-  else if (raster.channels == 2) colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
-  else if (raster.channels == 3) colorType = PNG_COLOR_TYPE_RGB;
-  else if (raster.channels == 4) colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+  const int colorType = PngColorType(raster);
   const int level = job->options->level;
   png_set_compression_level(png, level);
   if (level == 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
@@ -174,11 +170,7 @@ bool ReadPng(const std::string& path, Raster* raster, std::string* error) {
 
 bool WritePng(FILE* file, const std::string& name, const Raster& raster,
               const PngWriteOptions& options, std::string* error) {
-  if (raster.width <= 0 || raster.height <= 0) {
-    *error = "cannot write an empty image (" + std::to_string(raster.width) + "x" +
-             std::to_string(raster.height) + ") as PNG";
-    return false;
-  }
+  if (!CanWritePng(raster, error)) return false;
   std::vector<uint8_t> bytes(static_cast<size_t>(raster.width) * raster.channels *
                              (raster.bitDepth == 16 ? 2 : 1));
   PngJob job{file, nullptr, &raster, &options, &bytes, nullptr, {{0}}};

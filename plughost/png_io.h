@@ -49,5 +49,11 @@ bool WritePng(FILE* file, const std::string& name, const Raster& raster,
 // The same into a new file at `path` with the default options.
 bool WritePng(const std::string& path, const Raster& raster, std::string* error);
 
+// The PNG colour type the raster is written as: 0 gray, 2 RGB, 3 palette,
+// 4 gray+alpha, 6 RGBA.
+int PngColorType(const Raster& raster);
+// False, with the message, for a raster without pixels, which no PNG holds.
+bool CanWritePng(const Raster& raster, std::string* error);
+
 // True when the file starts with the PNG signature.
 bool HasPngSignature(const uint8_t* bytes, size_t count);

@@ -383,16 +383,8 @@ bool ReadPng(const std::string& path, Raster* raster, std::string* error) {
 
 bool WritePng(FILE* file, const std::string& name, const Raster& raster,
               const PngWriteOptions& options, std::string* error) {
-  if (raster.width <= 0 || raster.height <= 0) {
-    *error = "cannot write an empty image (" + std::to_string(raster.width) + "x" +
-             std::to_string(raster.height) + ") as PNG";
-    return false;
-  }
-  int colorType = 0;
-  if (!raster.palette.empty()) colorType = 3;
-  else if (raster.channels == 2) colorType = 4;
-  else if (raster.channels == 3) colorType = 2;
-  else if (raster.channels == 4) colorType = 6;
+  if (!CanWritePng(raster, error)) return false;
+  const int colorType = PngColorType(raster);
 
   std::vector<uint8_t> head(kSignature, kSignature + 8);
   std::vector<uint8_t> header;

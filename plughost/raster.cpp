@@ -18,6 +18,23 @@ bool Raster::Allocate(int w, int h, int c, int depth) {
   return true;
 }
 
+int PngColorType(const Raster& raster) {
+  if (!raster.palette.empty()) return 3;
+  switch (raster.channels) {
+    case 2: return 4;
+    case 3: return 2;
+    case 4: return 6;
+    default: return 0;
+  }
+}
+
+bool CanWritePng(const Raster& raster, std::string* error) {
+  if (raster.width > 0 && raster.height > 0) return true;
+  *error = "cannot write an empty image (" + std::to_string(raster.width) + "x" +
+           std::to_string(raster.height) + ") as PNG";
+  return false;
+}
+
 bool WritePng(const std::string& path, const Raster& raster, std::string* error) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {

@@ -139,19 +139,8 @@ typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 #define IDC_IBEAM MAKEINTRESOURCEA(32513)
 #define IDC_WAIT MAKEINTRESOURCEA(32514)
 
-PLATFORM_API int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
-PLATFORM_API INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND parent,
-                                            DLGPROC dialogProc, LPARAM initParam);
-PLATFORM_API BOOL WINAPI EndDialog(HWND dialog, INT_PTR result);
-PLATFORM_API HWND WINAPI GetParent(HWND window);
-PLATFORM_API HWND WINAPI GetDlgItem(HWND dialog, int id);
-PLATFORM_API BOOL WINAPI CheckRadioButton(HWND dialog, int first, int last, int checked);
-PLATFORM_API UINT WINAPI IsDlgButtonChecked(HWND dialog, int id);
-PLATFORM_API HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
-PLATFORM_API HCURSOR WINAPI SetCursor(HCURSOR cursor);
-PLATFORM_API LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-PLATFORM_API HLOCAL WINAPI LocalAlloc(UINT flags, size_t bytes);
-PLATFORM_API HLOCAL WINAPI LocalFree(HLOCAL memory);
+#define WIN_FUNCTION PLATFORM_API
+#include "platform/win_functions.h"
 
 PLATFORM_API BOOL WINAPI DestroyWindow(HWND window);
 PLATFORM_API LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -115,18 +115,11 @@ struct WNDCLASSA {
 #define IDC_IBEAM MAKEINTRESOURCEA(32513)
 #define IDC_WAIT MAKEINTRESOURCEA(32514)
 
+// The functions the modules call, then the host libraries' own.
+#define WIN_FUNCTION extern "C" __declspec(dllimport)
+#include "platform/win_functions.h"
+
 // user32
-WINUSERAPI int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
-WINUSERAPI INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND parent,
-                                          DLGPROC dialogProc, LPARAM initParam);
-WINUSERAPI BOOL WINAPI EndDialog(HWND dialog, INT_PTR result);
-WINUSERAPI HWND WINAPI GetParent(HWND window);
-WINUSERAPI HWND WINAPI GetDlgItem(HWND dialog, int id);
-WINUSERAPI BOOL WINAPI CheckRadioButton(HWND dialog, int first, int last, int checked);
-WINUSERAPI UINT WINAPI IsDlgButtonChecked(HWND dialog, int id);
-WINUSERAPI HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
-WINUSERAPI HCURSOR WINAPI SetCursor(HCURSOR cursor);
-WINUSERAPI LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 WINUSERAPI LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 WINUSERAPI LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND window, UINT message, WPARAM wParam,
                                           LPARAM lParam);
@@ -148,6 +141,4 @@ WINUSERAPI BOOL WINAPI SetWindowPos(HWND window, HWND after, int x, int y, int w
                                     UINT flags);
 
 // kernel32
-WINBASEAPI HLOCAL WINAPI LocalAlloc(UINT flags, size_t bytes);
-WINBASEAPI HLOCAL WINAPI LocalFree(HLOCAL memory);
 WINBASEAPI int WINAPI lstrcmpiA(LPCSTR first, LPCSTR second);
