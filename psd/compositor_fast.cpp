@@ -141,6 +141,8 @@ struct Scratch {
   double alphaBySample[256];  // alpha by transparency sample, rounded to single, widened
   double keepBySample[256];
   const RecordPlan* alphaTableOf;  // the record the two tables above are for
+  float coverByMask[256];  // opacity weight × mask weight, rounded to single, by mask sample
+  const RecordPlan* coverTableOf;  // the record the table above is for
   RecordPlan* plans;
   RangeTables* rangeTables;  // for the records whose ranges don't give 1.0 throughout
   RangeTables probe;
@@ -728,6 +730,35 @@ bool NarrowToWeighedColumns(const RecordPlan& plan, const RowWeights& weights, i
   return *begin < *end;
 }
 
+// Whether a record's alpha along the row depends on its transparency, its
+// mask and its clipping base alone: no blending ranges, no draws.
+bool WithoutRangesOrDraws(const RecordPlan& plan) { return !plan.rangesApply && !plan.dissolve; }
+
+// alpha and 1 − alpha over columns [begin, end) for a record without ranges
+// or draws. Alpha's range weight is then 1.0 and drops out exactly, and the
+// rounded product of the opacity and mask weights depends on the mask sample
+// alone: it comes from a table built once per record, the rest is Alpha's own
+// arithmetic.
+void AlphasWithoutRanges(const RecordPlan& plan, const RowWeights& weights, Scratch& scratch,
+                         int begin, int end) {
+  const double opacityWeight = plan.opacityWeight;
+  if (weights.maskRow != nullptr && scratch.coverTableOf != &plan) {
+    scratch.coverTableOf = &plan;
+    for (int m = 0; m < 256; ++m)
+      scratch.coverByMask[m] = static_cast<float>(opacityWeight * weights.maskTable[m]);
+  }
+  const float outside = static_cast<float>(opacityWeight * plan.maskConstant);
+  for (int x = begin; x < end; ++x) {
+    const bool sampled = weights.maskRow != nullptr && x >= weights.maskBegin && x < weights.maskEnd;
+    const float cover =
+        sampled ? scratch.coverByMask[weights.maskRow[x - weights.maskOrigin]] : outside;
+    const double a = static_cast<float>(static_cast<double>(weights.TransparencyAt(x)) *
+                                        static_cast<double>(cover));
+    scratch.alpha[x] = a;
+    scratch.keep[x] = 1.0 - a;
+  }
+}
+
 // Draws one record over the part of row y it covers; `row` is the row's
 // place in the band.
 void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const RecordPlan& plan,
@@ -779,7 +810,9 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
       if (weights.transparency == nullptr) break;
     }
   }
-  if (perColumn) {
+  if (perColumn && WithoutRangesOrDraws(plan)) {
+    AlphasWithoutRanges(plan, weights, scratch, begin, end);
+  } else if (perColumn) {
     const float opacityWeight = plan.opacityWeight;
     for (int x = begin; x < end; ++x) {
       weights.At(x, maskWeight, transparencyWeight, rangeWeight);
