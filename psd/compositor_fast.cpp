@@ -927,6 +927,38 @@ bool AnyDissolveInBand(const Scratch& scratch, int count, int y0, int y1) {
   return false;
 }
 
+// One band row's colour into the storage's row, widened by a shift (255
+// becomes 65280); the row's alpha stays as the storage had it.
+void WidenIntoRow(const int32_t* const colour[3], int width, BMM_Color_64* row) {
+  int x = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time: the three channels' words interleaved with zero
+  // for alpha, then the row's own alpha put back.
+  const __m128i low = _mm_set1_epi32(0xFF);
+  const __m128i alphaWords = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  for (; x + 4 <= width; x += 4) {
+    __m128i words[3];
+    for (int c = 0; c < 3; ++c) {
+      const __m128i* const at = reinterpret_cast<const __m128i*>(colour[c] + x);
+      const __m128i v = _mm_and_si128(_mm_loadu_si128(at), low);
+      words[c] = _mm_slli_epi16(_mm_packs_epi32(v, v), 8);
+    }
+    const __m128i redGreen = _mm_unpacklo_epi16(words[0], words[1]);
+    const __m128i blueZero = _mm_unpacklo_epi16(words[2], _mm_setzero_si128());
+    __m128i* const out = reinterpret_cast<__m128i*>(row + x);
+    const __m128i first = _mm_and_si128(_mm_loadu_si128(out), alphaWords);
+    const __m128i second = _mm_and_si128(_mm_loadu_si128(out + 1), alphaWords);
+    _mm_storeu_si128(out, _mm_or_si128(_mm_unpacklo_epi32(redGreen, blueZero), first));
+    _mm_storeu_si128(out + 1, _mm_or_si128(_mm_unpackhi_epi32(redGreen, blueZero), second));
+  }
+#endif
+  for (; x < width; ++x) {
+    row[x].r = static_cast<uint16_t>((colour[0][x] & 0xFF) << 8);
+    row[x].g = static_cast<uint16_t>((colour[1][x] & 0xFF) << 8);
+    row[x].b = static_cast<uint16_t>((colour[2][x] & 0xFF) << 8);
+  }
+}
+
 // Composites band [y0, y1) record by record, then hands its rows to the storage.
 bool CompositeBand(PsdReader& reader, const LayerSet& set, BitmapStorage* storage,
                    BMM_Color_64* row, Scratch& scratch, int y0, int y1) {
@@ -948,12 +980,9 @@ bool CompositeBand(PsdReader& reader, const LayerSet& set, BitmapStorage* storag
   for (int y = y0; y < y1; ++y) {
     storage->ReadRowPixels(0, y, width, row);
     const size_t at = static_cast<size_t>(y - y0) * static_cast<size_t>(width);
-    // Widened by a shift: 255 becomes 65280.
-    for (int x = 0; x < width; ++x) {
-      row[x].r = static_cast<uint16_t>((scratch.accumulator[0][at + x] & 0xFF) << 8);
-      row[x].g = static_cast<uint16_t>((scratch.accumulator[1][at + x] & 0xFF) << 8);
-      row[x].b = static_cast<uint16_t>((scratch.accumulator[2][at + x] & 0xFF) << 8);
-    }
+    const int32_t* const colour[3] = {scratch.accumulator[0] + at, scratch.accumulator[1] + at,
+                                      scratch.accumulator[2] + at};
+    WidenIntoRow(colour, width, row);
     storage->WriteRowPixels(0, y, width, row);
   }
   return true;
