@@ -550,18 +550,27 @@ void MixSamples(int32_t* const destination[3], const uint8_t* const source[3], i
                 const AlphaSource& alphaAt) {
   int x = 0;
 #if defined(__SSE2__)
+  // Local copies, held in registers: the compiler can't tell that the stores
+  // through them leave the arrays they come from as they are.
+  int32_t* const red = destination[0];
+  int32_t* const green = destination[1];
+  int32_t* const blue = destination[2];
+  const uint8_t* const redSource = source[0];
+  const uint8_t* const greenSource = source[1];
+  const uint8_t* const blueSource = source[2];
+  const AlphaSource at = alphaAt;
   for (; x + 4 <= n; x += 4) {
     // Where alpha is 0 the mix gives the destination exactly: nothing to do.
-    if (alphaAt.Clear(x)) continue;
+    if (at.Clear(x)) continue;
     __m128d aLow, aHigh, kLow, kHigh;
-    alphaAt.Pair(x, aLow, kLow);
-    alphaAt.Pair(x + 2, aHigh, kHigh);
+    at.Pair(x, aLow, kLow);
+    at.Pair(x + 2, aHigh, kHigh);
     __m128d wLow = __m128d(), wHigh = __m128d(), uLow = __m128d(), uHigh = __m128d();
     if (Blend::kLeans) {
       const __m128i sum = _mm_add_epi32(
-          _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(destination[0] + x)),
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination[1] + x))),
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination[2] + x)));
+          _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(red + x)),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(green + x))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(blue + x)));
       const __m128d k765 = _mm_set1_pd(overlay::kInverse765);
       wLow = _mm_mul_pd(_mm_cvtepi32_pd(sum), k765);
       wHigh = _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2))), k765);
@@ -569,9 +578,9 @@ void MixSamples(int32_t* const destination[3], const uint8_t* const source[3], i
       uLow = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sub_pd(one, wLow)));
       uHigh = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sub_pd(one, wHigh)));
     }
-    for (int c = 0; c < 3; ++c)
-      MixFour<Blend>(destination[c] + x, source[c] + x, aLow, aHigh, kLow, kHigh, wLow, wHigh, uLow,
-                     uHigh);
+    MixFour<Blend>(red + x, redSource + x, aLow, aHigh, kLow, kHigh, wLow, wHigh, uLow, uHigh);
+    MixFour<Blend>(green + x, greenSource + x, aLow, aHigh, kLow, kHigh, wLow, wHigh, uLow, uHigh);
+    MixFour<Blend>(blue + x, blueSource + x, aLow, aHigh, kLow, kHigh, wLow, wHigh, uLow, uHigh);
   }
 #endif
   for (; x < n; ++x) {
