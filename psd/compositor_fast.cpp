@@ -141,6 +141,8 @@ struct Scratch {
   double alphaBySample[256];  // alpha by transparency sample, rounded to single, widened
   double keepBySample[256];
   const RecordPlan* alphaTableOf;  // the record the two tables above are for
+  float coverByMask[256];  // opacity weight × mask weight, rounded to single, by mask sample
+  const RecordPlan* coverTableOf;  // the record the table above is for
   RecordPlan* plans;
   RangeTables* rangeTables;  // for the records whose ranges don't give 1.0 throughout
   RangeTables probe;
@@ -548,18 +550,27 @@ void MixSamples(int32_t* const destination[3], const uint8_t* const source[3], i
                 const AlphaSource& alphaAt) {
   int x = 0;
 #if defined(__SSE2__)
+  // Local copies, held in registers: the compiler can't tell that the stores
+  // through them leave the arrays they come from as they are.
+  int32_t* const red = destination[0];
+  int32_t* const green = destination[1];
+  int32_t* const blue = destination[2];
+  const uint8_t* const redSource = source[0];
+  const uint8_t* const greenSource = source[1];
+  const uint8_t* const blueSource = source[2];
+  const AlphaSource at = alphaAt;
   for (; x + 4 <= n; x += 4) {
     // Where alpha is 0 the mix gives the destination exactly: nothing to do.
-    if (alphaAt.Clear(x)) continue;
+    if (at.Clear(x)) continue;
     __m128d aLow, aHigh, kLow, kHigh;
-    alphaAt.Pair(x, aLow, kLow);
-    alphaAt.Pair(x + 2, aHigh, kHigh);
+    at.Pair(x, aLow, kLow);
+    at.Pair(x + 2, aHigh, kHigh);
     __m128d wLow = __m128d(), wHigh = __m128d(), uLow = __m128d(), uHigh = __m128d();
     if (Blend::kLeans) {
       const __m128i sum = _mm_add_epi32(
-          _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(destination[0] + x)),
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination[1] + x))),
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination[2] + x)));
+          _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(red + x)),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(green + x))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(blue + x)));
       const __m128d k765 = _mm_set1_pd(overlay::kInverse765);
       wLow = _mm_mul_pd(_mm_cvtepi32_pd(sum), k765);
       wHigh = _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2))), k765);
@@ -567,9 +578,9 @@ void MixSamples(int32_t* const destination[3], const uint8_t* const source[3], i
       uLow = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sub_pd(one, wLow)));
       uHigh = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sub_pd(one, wHigh)));
     }
-    for (int c = 0; c < 3; ++c)
-      MixFour<Blend>(destination[c] + x, source[c] + x, aLow, aHigh, kLow, kHigh, wLow, wHigh, uLow,
-                     uHigh);
+    MixFour<Blend>(red + x, redSource + x, aLow, aHigh, kLow, kHigh, wLow, wHigh, uLow, uHigh);
+    MixFour<Blend>(green + x, greenSource + x, aLow, aHigh, kLow, kHigh, wLow, wHigh, uLow, uHigh);
+    MixFour<Blend>(blue + x, blueSource + x, aLow, aHigh, kLow, kHigh, wLow, wHigh, uLow, uHigh);
   }
 #endif
   for (; x < n; ++x) {
@@ -728,6 +739,35 @@ bool NarrowToWeighedColumns(const RecordPlan& plan, const RowWeights& weights, i
   return *begin < *end;
 }
 
+// Whether a record's alpha along the row depends on its transparency, its
+// mask and its clipping base alone: no blending ranges, no draws.
+bool WithoutRangesOrDraws(const RecordPlan& plan) { return !plan.rangesApply && !plan.dissolve; }
+
+// alpha and 1 − alpha over columns [begin, end) for a record without ranges
+// or draws. Alpha's range weight is then 1.0 and drops out exactly, and the
+// rounded product of the opacity and mask weights depends on the mask sample
+// alone: it comes from a table built once per record, the rest is Alpha's own
+// arithmetic.
+void AlphasWithoutRanges(const RecordPlan& plan, const RowWeights& weights, Scratch& scratch,
+                         int begin, int end) {
+  const double opacityWeight = plan.opacityWeight;
+  if (weights.maskRow != nullptr && scratch.coverTableOf != &plan) {
+    scratch.coverTableOf = &plan;
+    for (int m = 0; m < 256; ++m)
+      scratch.coverByMask[m] = static_cast<float>(opacityWeight * weights.maskTable[m]);
+  }
+  const float outside = static_cast<float>(opacityWeight * plan.maskConstant);
+  for (int x = begin; x < end; ++x) {
+    const bool sampled = weights.maskRow != nullptr && x >= weights.maskBegin && x < weights.maskEnd;
+    const float cover =
+        sampled ? scratch.coverByMask[weights.maskRow[x - weights.maskOrigin]] : outside;
+    const double a = static_cast<float>(static_cast<double>(weights.TransparencyAt(x)) *
+                                        static_cast<double>(cover));
+    scratch.alpha[x] = a;
+    scratch.keep[x] = 1.0 - a;
+  }
+}
+
 // Draws one record over the part of row y it covers; `row` is the row's
 // place in the band.
 void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const RecordPlan& plan,
@@ -779,7 +819,9 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
       if (weights.transparency == nullptr) break;
     }
   }
-  if (perColumn) {
+  if (perColumn && WithoutRangesOrDraws(plan)) {
+    AlphasWithoutRanges(plan, weights, scratch, begin, end);
+  } else if (perColumn) {
     const float opacityWeight = plan.opacityWeight;
     for (int x = begin; x < end; ++x) {
       weights.At(x, maskWeight, transparencyWeight, rangeWeight);
@@ -894,6 +936,38 @@ bool AnyDissolveInBand(const Scratch& scratch, int count, int y0, int y1) {
   return false;
 }
 
+// One band row's colour into the storage's row, widened by a shift (255
+// becomes 65280); the row's alpha stays as the storage had it.
+void WidenIntoRow(const int32_t* const colour[3], int width, BMM_Color_64* row) {
+  int x = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time: the three channels' words interleaved with zero
+  // for alpha, then the row's own alpha put back.
+  const __m128i low = _mm_set1_epi32(0xFF);
+  const __m128i alphaWords = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  for (; x + 4 <= width; x += 4) {
+    __m128i words[3];
+    for (int c = 0; c < 3; ++c) {
+      const __m128i* const at = reinterpret_cast<const __m128i*>(colour[c] + x);
+      const __m128i v = _mm_and_si128(_mm_loadu_si128(at), low);
+      words[c] = _mm_slli_epi16(_mm_packs_epi32(v, v), 8);
+    }
+    const __m128i redGreen = _mm_unpacklo_epi16(words[0], words[1]);
+    const __m128i blueZero = _mm_unpacklo_epi16(words[2], _mm_setzero_si128());
+    __m128i* const out = reinterpret_cast<__m128i*>(row + x);
+    const __m128i first = _mm_and_si128(_mm_loadu_si128(out), alphaWords);
+    const __m128i second = _mm_and_si128(_mm_loadu_si128(out + 1), alphaWords);
+    _mm_storeu_si128(out, _mm_or_si128(_mm_unpacklo_epi32(redGreen, blueZero), first));
+    _mm_storeu_si128(out + 1, _mm_or_si128(_mm_unpackhi_epi32(redGreen, blueZero), second));
+  }
+#endif
+  for (; x < width; ++x) {
+    row[x].r = static_cast<uint16_t>((colour[0][x] & 0xFF) << 8);
+    row[x].g = static_cast<uint16_t>((colour[1][x] & 0xFF) << 8);
+    row[x].b = static_cast<uint16_t>((colour[2][x] & 0xFF) << 8);
+  }
+}
+
 // Composites band [y0, y1) record by record, then hands its rows to the storage.
 bool CompositeBand(PsdReader& reader, const LayerSet& set, BitmapStorage* storage,
                    BMM_Color_64* row, Scratch& scratch, int y0, int y1) {
@@ -915,12 +989,9 @@ bool CompositeBand(PsdReader& reader, const LayerSet& set, BitmapStorage* storag
   for (int y = y0; y < y1; ++y) {
     storage->ReadRowPixels(0, y, width, row);
     const size_t at = static_cast<size_t>(y - y0) * static_cast<size_t>(width);
-    // Widened by a shift: 255 becomes 65280.
-    for (int x = 0; x < width; ++x) {
-      row[x].r = static_cast<uint16_t>((scratch.accumulator[0][at + x] & 0xFF) << 8);
-      row[x].g = static_cast<uint16_t>((scratch.accumulator[1][at + x] & 0xFF) << 8);
-      row[x].b = static_cast<uint16_t>((scratch.accumulator[2][at + x] & 0xFF) << 8);
-    }
+    const int32_t* const colour[3] = {scratch.accumulator[0] + at, scratch.accumulator[1] + at,
+                                      scratch.accumulator[2] + at};
+    WidenIntoRow(colour, width, row);
     storage->WriteRowPixels(0, y, width, row);
   }
   return true;
