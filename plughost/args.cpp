@@ -6,14 +6,14 @@
 
 namespace {
 
-struct OptionSpec {
+struct KnownOption {
   const char* name;
   char shortName;      // 0: none
   bool takesValue;
   const char* commands;  // the commands it belongs to, space-separated; null: every command
 };
 
-const OptionSpec kOptions[] = {
+const KnownOption kOptions[] = {
     {"--help", 'h', false, nullptr},
     {"--version", 'V', false, nullptr},
     {"--quiet", 'q', false, nullptr},
@@ -33,18 +33,18 @@ const OptionSpec kOptions[] = {
 
 const char* const kCommands[] = {"describe", "info", "load", "filter", "curve"};
 
-const OptionSpec* FindOption(const std::string& arg) {
-  for (const OptionSpec& spec : kOptions) {
-    if (arg == spec.name) return &spec;
-    if (spec.shortName != 0 && arg.size() == 2 && arg[0] == '-' && arg[1] == spec.shortName)
-      return &spec;
+const KnownOption* FindOption(const std::string& arg) {
+  for (const KnownOption& option : kOptions) {
+    if (arg == option.name) return &option;
+    if (option.shortName != 0 && arg.size() == 2 && arg[0] == '-' && arg[1] == option.shortName)
+      return &option;
   }
   return nullptr;
 }
 
-bool BelongsTo(const OptionSpec& spec, const std::string& command) {
-  if (spec.commands == nullptr) return true;
-  const std::string list = std::string(" ") + spec.commands + " ";
+bool BelongsTo(const KnownOption& option, const std::string& command) {
+  if (option.commands == nullptr) return true;
+  const std::string list = std::string(" ") + option.commands + " ";
   return list.find(" " + command + " ") != std::string::npos;
 }
 
@@ -135,18 +135,18 @@ bool ParseArgs(int argc, char** argv, Options* options, std::string* error) {
   std::vector<std::string> words(argv + 1, argv + argc);
   // --help and --version win wherever they stand; "help" as a command too.
   for (const std::string& word : words) {
-    const OptionSpec* spec = FindOption(word);
-    if (spec != nullptr && (std::strcmp(spec->name, "--help") == 0 || std::strcmp(spec->name, "--version") == 0)) {
-      options->command = spec->name + 2;
+    const KnownOption* option = FindOption(word);
+    if (option != nullptr && (std::strcmp(option->name, "--help") == 0 || std::strcmp(option->name, "--version") == 0)) {
+      options->command = option->name + 2;
       return true;
     }
   }
   size_t next = 0;
   // Options that belong to every command may stand before it.
   for (; next < words.size(); ++next) {
-    const OptionSpec* spec = FindOption(words[next]);
-    if (spec == nullptr || spec->commands != nullptr) break;
-    Apply(spec->name, "", options, error);
+    const KnownOption* option = FindOption(words[next]);
+    if (option == nullptr || option->commands != nullptr) break;
+    Apply(option->name, "", options, error);
   }
   if (next == words.size()) {
     *error = "no command given";
@@ -171,19 +171,19 @@ bool ParseArgs(int argc, char** argv, Options* options, std::string* error) {
       value = arg.substr(equals + 1);
       arg.resize(equals);
     }
-    const OptionSpec* spec = FindOption(arg);
-    if (spec == nullptr || !BelongsTo(*spec, options->command)) {
+    const KnownOption* option = FindOption(arg);
+    if (option == nullptr || !BelongsTo(*option, options->command)) {
       *error = "unknown option '" + arg + "' for " + options->command;
       return false;
     }
-    if (spec->takesValue && !inlineValue) {
+    if (option->takesValue && !inlineValue) {
       if (next + 1 >= words.size()) {
         *error = arg + " needs a value";
         return false;
       }
       value = words[++next];
     }
-    if (!Apply(spec->name, value, options, error)) return false;
+    if (!Apply(option->name, value, options, error)) return false;
   }
   return CheckOperands(*options, error);
 }
