@@ -65,55 +65,7 @@ struct WNDCLASSA {
   LPCSTR lpszClassName;
 };
 
-#define TRUE 1
-#define FALSE 0
-
-#define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
-#define MAKEINTRESOURCE MAKEINTRESOURCEA
-#define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) >> 16) == 0)
-#define LOWORD(l) ((WORD)(((ULONG_PTR)(l)) & 0xffff))
-#define HIWORD(l) ((WORD)((((ULONG_PTR)(l)) >> 16) & 0xffff))
-#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)(((WORD)(l)) | (((DWORD)(WORD)(h)) << 16)))
-
-#define DLL_PROCESS_DETACH 0
-#define DLL_PROCESS_ATTACH 1
-#define DLL_THREAD_ATTACH 2
-#define DLL_THREAD_DETACH 3
-
-#define WM_DESTROY 0x0002
-#define WM_SETTEXT 0x000C
-#define WM_CLOSE 0x0010
-#define WM_NCDESTROY 0x0082
-#define WM_CHAR 0x0102
-#define WM_INITDIALOG 0x0110
-#define WM_COMMAND 0x0111
-#define WM_CUT 0x0300
-#define WM_PASTE 0x0302
-#define WM_CLEAR 0x0303
-#define WM_USER 0x0400
-#define BM_GETCHECK 0x00F0
-#define BM_SETCHECK 0x00F1
-
-#define IDOK 1
-#define IDCANCEL 2
-#define BST_UNCHECKED 0
-#define BST_CHECKED 1
-#define BN_CLICKED 0
-
-#define CS_GLOBALCLASS 0x4000
-#define SM_CXSCREEN 0
-#define SM_CYSCREEN 1
-#define SWP_NOSIZE 0x0001
-#define SWP_NOZORDER 0x0004
-#define SWP_NOACTIVATE 0x0010
-
-#define LMEM_FIXED 0x0000
-#define LMEM_ZEROINIT 0x0040
-#define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
-
-#define IDC_ARROW MAKEINTRESOURCEA(32512)
-#define IDC_IBEAM MAKEINTRESOURCEA(32513)
-#define IDC_WAIT MAKEINTRESOURCEA(32514)
+#include "platform/win_constants.h"
 
 // The functions the modules call, then the host libraries' own.
 #define WIN_FUNCTION extern "C" __declspec(dllimport)
