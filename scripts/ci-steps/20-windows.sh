@@ -40,14 +40,9 @@ if [ "${1:-}" = --inside-x ]; then
   ctest --test-dir "$msvc" -j "$jobs" --output-on-failure --timeout 120 --repeat until-pass:2
   ctest --test-dir "$win" -j "$jobs" --output-on-failure --timeout 120 --repeat until-pass:2
 
-  # plughost.exe against the native plughost on the sample document: the
-  # same image loaded, and the same image after a filter pass over it.
+  # A filter pass of plughost.exe over the sample it loaded with no display
+  # (below) gives the image of the native plughost's pass.
   work="$win/plughost-check"
-  rm -rf "$work" && mkdir -p "$work"
-  "$native/bin/make_sample" "$work/sample.psd"
-  "$native/bin/plughost" load "$work/sample.psd" "$work/native.png"
-  wine "$bin/plughost.exe" load "Z:$work/sample.psd" "Z:$work/windows.png" </dev/null
-  "$native/bin/same_png" "$work/native.png" "$work/windows.png"
   filter=(filter --contrast 0.4 --brightness -0.1 --mode absolute)
   "$native/bin/plughost" "${filter[@]}" "$work/native.png" "$work/native-filtered.png"
   wine "$bin/plughost.exe" "${filter[@]}" "Z:$work/windows.png" "Z:$work/windows-filtered.png" \
@@ -102,16 +97,16 @@ trap 'wineserver -k || true' EXIT
 # virtual X server starts, and compare the loaded image with the native one.
 # Their Wine session (its desktop made without a display) ends before the
 # one that keeps the prefix warm under X starts.
-headless="$win/headless-check"
-rm -rf "$headless" && mkdir -p "$headless"
-"$native/bin/make_sample" "$headless/sample.psd"
-"$native/bin/plughost" load "$headless/sample.psd" "$headless/native.png"
+work="$win/plughost-check"
+rm -rf "$work" && mkdir -p "$work"
+"$native/bin/make_sample" "$work/sample.psd"
+"$native/bin/plughost" load "$work/sample.psd" "$work/native.png"
 for module in PSD.bmi Contrast.flt; do
   env -u DISPLAY wine "$bin/plughost.exe" describe "$bin/$module" </dev/null >/dev/null
 done
-env -u DISPLAY wine "$bin/plughost.exe" info "Z:$headless/sample.psd" </dev/null
-env -u DISPLAY wine "$bin/plughost.exe" load "Z:$headless/sample.psd" "Z:$headless/windows.png" </dev/null
-"$native/bin/same_png" "$headless/native.png" "$headless/windows.png"
+env -u DISPLAY wine "$bin/plughost.exe" info "Z:$work/sample.psd" </dev/null
+env -u DISPLAY wine "$bin/plughost.exe" load "Z:$work/sample.psd" "Z:$work/windows.png" </dev/null
+"$native/bin/same_png" "$work/native.png" "$work/windows.png"
 wineserver -k || true
 wineserver -w
 
