@@ -39,9 +39,14 @@ struct Header {
   int channels = 0;  // samples a pixel as stored
 };
 
-bool ValidHeader(const Header& h) {
+// Samples a pixel of the colour type as stored; 0 for no colour type.
+int StoredChannels(int colorType) {
   const int channelsOf[] = {1, 0, 3, 1, 2, 0, 4};
-  if (h.colorType < 0 || h.colorType > 6 || channelsOf[h.colorType] == 0) return false;
+  return colorType >= 0 && colorType <= 6 ? channelsOf[colorType] : 0;
+}
+
+bool ValidHeader(const Header& h) {
+  if (StoredChannels(h.colorType) == 0) return false;
   if (h.width == 0 || h.height == 0 || h.width > 65535 || h.height > 65535) return false;
   if (h.interlace != 0 && h.interlace != 1) return false;
   switch (h.colorType) {
@@ -170,8 +175,7 @@ bool ReadChunks(const std::vector<uint8_t>& file, Chunks* chunks, std::string* e
     *error = "unreadable PNG header";
     return false;
   }
-  const int channelsOf[] = {1, 0, 3, 1, 2, 0, 4};
-  chunks->header.channels = channelsOf[chunks->header.colorType];
+  chunks->header.channels = StoredChannels(chunks->header.colorType);
   if (chunks->header.colorType == 3 && chunks->palette.empty()) {
     *error = "palette image without a palette";
     return false;
