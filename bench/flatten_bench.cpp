@@ -254,7 +254,7 @@ void Composite(benchmark::State& state, bool perPixel) {
   delete storage;
 }
 
-void CompositeRows(benchmark::State& state) { Composite(state, false); }
+void CompositeBands(benchmark::State& state) { Composite(state, false); }
 void CompositeWalk(benchmark::State& state) { Composite(state, true); }
 
 void FileRead(benchmark::State& state) {
@@ -325,7 +325,7 @@ BENCHMARK(Load)->Apply(Documents)->MinTime(2.0);
 BENCHMARK(FileRead)->Apply(Documents)->MinTime(2.0);
 BENCHMARK(PlainPackBitsCase)->Name("PlainPackBits")->Apply(Documents)->MinTime(2.0);
 BENCHMARK(ReadAndDecode)->Apply(Documents)->MinTime(2.0);
-BENCHMARK(CompositeRows)->Name("Composite")->Apply(Documents)->MinTime(2.0);
+BENCHMARK(CompositeBands)->Name("Composite")->Apply(Documents)->MinTime(2.0);
 BENCHMARK(PlainBlend)->Apply(Documents)->MinTime(2.0);
 BENCHMARK(CompositeWalk)->Apply(Documents)->Iterations(1);
 

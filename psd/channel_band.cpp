@@ -50,7 +50,7 @@ bool BandDecoder::Fetch(const LayerRecord& record, int channel, int64_t y0, int6
       static_cast<uint64_t>(skip) + keep > located.width)
     return false;
   const int64_t row = y0 - located.firstRow;
-  if (located.compression == 0) return FetchRaw(located, row, y1 - y0, skip, keep, out, stride);
+  if (located.compression == kCompressionRaw) return FetchRaw(located, row, y1 - y0, skip, keep, out, stride);
   return FetchRle(located, row, y1 - y0, skip, keep, out, stride) &&
          NoteDecoded(record.channelRows[channel], y0, y1);
 }
@@ -105,12 +105,8 @@ bool BandDecoder::CheckUndecoded(const LayerSet& set) {
     if (record.channelRows == nullptr) continue;
     for (int k = 0; k < record.channelCount; ++k) {
       const ChannelRows& located = record.channelRows[k];
-      if (located.compression == 0 || located.rowCount == 0) continue;
+      if (located.compression == kCompressionRaw || located.rowCount == 0) continue;
       const int64_t last = located.firstRow + located.rowCount;
-      if (located.checkedFirst == located.checkedEnd) {
-        if (!CheckRows(located, located.firstRow, last)) return false;
-        continue;
-      }
       if (!CheckRows(located, located.firstRow, located.checkedFirst) ||
           !CheckRows(located, located.checkedEnd, last))
         return false;

@@ -13,7 +13,6 @@
 
 namespace {
 
-enum : uint16_t { kCompressionRaw = 0, kCompressionRle = 1 };
 
 // A run-length row of W samples takes at least one run per 128 samples, and
 // every run takes at least two bytes.
@@ -135,11 +134,9 @@ int PsdReader::ReadRawRows(FILE* file, LayerRecord* record, int channel, uint32_
     ChannelRows& located = record->channelRows[channel];
     located.compression = kCompressionRaw;
     located.width = width;
-    LocateCanvasRows(located, CornerOfChannel(*record, channel).top, rows, header.rows);
-    located.firstOffset = position + (located.firstRow - CornerOfChannel(*record, channel).top) *
-                                         static_cast<int64_t>(width);
-    located.checkedFirst = located.firstRow;
-    located.checkedEnd = located.firstRow + located.rowCount;
+    const int64_t top = CornerOfChannel(*record, channel).top;
+    LocateCanvasRows(located, top, rows, header.rows);
+    located.firstOffset = position + (located.firstRow - top) * static_cast<int64_t>(width);
     return position >= 0 && SeekRelative(file, static_cast<int64_t>(bytes));
   }
   if (!AllocateRows(record, channel, rows, width)) return 0;

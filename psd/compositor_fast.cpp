@@ -122,7 +122,6 @@ struct RecordPlan {
 
   // Clipping: the base whose transparency restricts this record, or none.
   const LayerRecord* clipBase;
-  int clipChannel;
 };
 
 // A record's channels over the rows of one band.
@@ -296,13 +295,11 @@ bool PlanRecords(PsdReader& reader, const LayerSet& set, int width, int height, 
     }
 
     plan.clipBase = nullptr;
-    plan.clipChannel = -1;
     if (record.clipping == 0) {
       base = i;
       baseTransparency = record.transparencyChannel;
     } else if (baseTransparency >= 0) {
       plan.clipBase = &set.records[base];
-      plan.clipChannel = baseTransparency;
       if (plan.drawn) scratch.plans[base].feedsClipping = true;
     }
   }

@@ -38,14 +38,17 @@ typedef RowTable ChannelPlanes;  // entry of the plane table; LayerRecord::plane
 // held. Only the rows inside the canvas are located; all others are checked
 // against the decoding rules as they are read.
 // Rows are canvas rows, so 32 bits hold them.
+// Compression codes of channel data.
+enum : uint16_t { kCompressionRaw = 0, kCompressionRle = 1 };
+
 struct ChannelRows {
-  uint16_t compression;  // 0 raw, 1 run-length
+  uint16_t compression;  // kCompressionRaw or kCompressionRle
   uint32_t width;        // samples per row
   int32_t firstRow;      // document row of the first located row
   int32_t rowCount;      // located rows, from firstRow down
-  // Located rows known to decode as located: document rows [checkedFirst,
-  // checkedEnd). All of them when the rows were scanned; those decoded so
-  // far when they were placed by their counts.
+  // Run-length rows known to decode as located: document rows
+  // [checkedFirst, checkedEnd). All of them when the rows were scanned; those
+  // decoded so far when they were placed by their counts. Raw rows need no check.
   int32_t checkedFirst, checkedEnd;
   int64_t firstOffset;   // raw: file offset of the first located row's first byte
   int64_t* starts;       // run-length: rowCount + 1 offsets, each row's first byte, then the end

@@ -90,11 +90,10 @@ bool WalkPackBitsRow(FILE* file, uint16_t count, uint8_t* row, uint32_t width, u
       const uint32_t literal = header + 1;
       if (literal > width - written) return false;
       if (!atHand && !bytes.Ensure(1 + literal)) return false;
-      if (!kKeep) {
-      } else if (blocks && literal <= 16) {
-        std::memcpy(row + written, bytes.Data() + 1, 16);
-      } else {
-        std::memcpy(row + written, bytes.Data() + 1, literal);
+      if constexpr (kKeep) {
+        // A fixed 16-byte move where the row and the data have room for it.
+        if (blocks && literal <= 16) std::memcpy(row + written, bytes.Data() + 1, 16);
+        else std::memcpy(row + written, bytes.Data() + 1, literal);
       }
       bytes.Take(1 + literal);
       written += literal;
@@ -103,11 +102,9 @@ bool WalkPackBitsRow(FILE* file, uint16_t count, uint8_t* row, uint32_t width, u
       const uint32_t repeat = 257 - header;
       if (repeat > width - written) return false;
       if (!atHand && !bytes.Ensure(2)) return false;
-      if (!kKeep) {
-      } else if (blocks && repeat <= 16) {
-        std::memset(row + written, bytes.Data()[1], 16);
-      } else {
-        std::memset(row + written, bytes.Data()[1], repeat);
+      if constexpr (kKeep) {
+        if (blocks && repeat <= 16) std::memset(row + written, bytes.Data()[1], 16);
+        else std::memset(row + written, bytes.Data()[1], repeat);
       }
       bytes.Take(2);
       written += repeat;

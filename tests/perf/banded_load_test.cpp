@@ -22,6 +22,7 @@
 
 namespace {
 
+using perf_test::Extent;
 using perf_test::Rectangle;
 
 using psdw::Bytes;
@@ -29,8 +30,6 @@ using psdw::Plane;
 
 const char* const kKeys[] = {"norm", "dark", "lite", "hue ", "sat ", "lum ", "colr", "mul ",
                              "scrn", "diss", "over", "hLit", "sLit", "diff", "xyzw"};
-
-int Extent(int32_t a, int32_t b) { return a < b ? b - a : a - b; }
 
 // Smooth ramps, noise and flat patches, so that runs of every kind appear.
 Plane Field(std::mt19937& rng, int rows, int columns) {

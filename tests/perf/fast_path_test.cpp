@@ -23,6 +23,7 @@
 
 namespace {
 
+using perf_test::Extent;
 using perf_test::Rectangle;
 
 using compose_test::Plane;
@@ -52,8 +53,6 @@ Plane Field(std::mt19937& rng, int rows, int columns) {
   }
   return plane;
 }
-
-int Extent(int32_t a, int32_t b) { return a < b ? b - a : a - b; }
 
 // A set of 1 to 8 records with every kind of weight, for a gray or RGB canvas.
 void BuildRandomSet(std::mt19937& rng, SetBuilder& builder, int width, int height, bool gray,

@@ -21,4 +21,7 @@ inline std::array<int32_t, 4> Rectangle(std::mt19937& rng, int width, int height
   return {top, left, bottom, right};
 }
 
+// The rows or columns between two edges of a rectangle, in either order.
+inline int Extent(int32_t a, int32_t b) { return a < b ? b - a : a - b; }
+
 }  // namespace perf_test
