@@ -18,24 +18,41 @@ std::string OutputInFolder(const std::string& folder, const std::string& input) 
   return folder + (last == '/' || last == '\\' ? "" : "/") + name + ".png";
 }
 
-// Why `input` is not converted to `output` in a batch; "" when nothing is in the way.
-std::string InTheWay(const std::string& input, const std::string& output,
+// Why `input` is not converted to `output`; "" when nothing is in the way.
+// No output may be the input, or an earlier input's output in a batch; the
+// settings file written beside it may be neither.
+std::string InTheWay(const Options& options, const std::string& input, const std::string& output,
                      const std::map<std::string, std::string>& taken) {
-  if (input == "-") return "standard input has no name to write under in a folder";
+  if (!options.outDir.empty() && input == "-")
+    return "standard input has no name to write under in a folder";
   const auto earlier = taken.find(output);
   if (earlier != taken.end()) return "its output " + output + " is also " + earlier->second + "'s";
   if (SameFile(input, output)) return "its output " + output + " is the input itself";
+  const std::string& settings = options.saveSettingsFile;
+  if (!settings.empty() && SameFile(settings, input))
+    return "its settings file " + settings + " is the input itself";
+  if (!settings.empty() && (settings == output || SameFile(settings, output)))
+    return "its settings file " + settings + " is its output too";
   return "";
 }
 
 void PrintFailure(const Outcome& outcome) { std::fprintf(stderr, "%s\n", outcome.message.c_str()); }
+
+// The conversion of `input` to `output`, unless something is in the way.
+Outcome ConvertUnlessInTheWay(const Options& options, const ConvertFile& convert,
+                              const std::string& input, const std::string& output,
+                              const std::map<std::string, std::string>& taken) {
+  const std::string obstacle = output.empty() ? "" : InTheWay(options, input, output, taken);
+  if (!obstacle.empty()) return Outcome{kExitFailure, DisplayName(input) + ": " + obstacle};
+  return convert(input, output);
+}
 
 }  // namespace
 
 int ConvertAll(const Options& options, const ConvertFile& convert) {
   const std::vector<std::string>& operands = options.positional;
   if (options.outDir.empty() && !options.discard) {
-    const Outcome outcome = convert(operands[0], operands[1]);
+    const Outcome outcome = ConvertUnlessInTheWay(options, convert, operands[0], operands[1], {});
     if (outcome.status != kExitSuccess) PrintFailure(outcome);
     return outcome.status;
   }
@@ -52,10 +69,7 @@ int ConvertAll(const Options& options, const ConvertFile& convert) {
     if (count > 1 && ShowProgress())
       std::fprintf(stderr, "[%zu/%zu] %s\n", i + 1, count, DisplayName(input).c_str());
     const std::string output = options.outDir.empty() ? "" : OutputInFolder(options.outDir, input);
-    Outcome outcome;
-    const std::string obstacle = output.empty() ? "" : InTheWay(input, output, taken);
-    if (!obstacle.empty()) outcome = Outcome{kExitFailure, DisplayName(input) + ": " + obstacle};
-    else outcome = convert(input, output);
+    const Outcome outcome = ConvertUnlessInTheWay(options, convert, input, output, taken);
     if (outcome.status == kExitInterrupted) {
       PrintFailure(outcome);
       return kExitInterrupted;

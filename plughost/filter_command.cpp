@@ -79,8 +79,9 @@ Outcome WriteOutputs(const Options& options, const Input& input, const std::stri
   if (!WritePngOutput(&png, raster, options, &error)) return Outcome{kExitFailure, error};
   if (!options.saveSettingsFile.empty()) {
     OutputFile settings(options.saveSettingsFile);
-    if (!settings.Write(saved, kSettingsBlockSize, &error) || !png.Commit(&error) ||
-        !settings.Commit(&error))
+    // Both are written out before either takes its place.
+    if (!settings.Write(saved, kSettingsBlockSize, &error) || !png.Finish(&error) ||
+        !settings.Finish(&error) || !png.Place(&error) || !settings.Place(&error))
       return Outcome{kExitFailure, error};
     return Outcome{};
   }

@@ -86,7 +86,9 @@ bool OutputFile::Write(const void* data, size_t size, std::string* error) {
   return false;
 }
 
-bool OutputFile::Commit(std::string* error) {
+bool OutputFile::Commit(std::string* error) { return Finish(error) && Place(error); }
+
+bool OutputFile::Finish(std::string* error) {
   const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
   const std::string reason = flushed ? "" : LastSystemError();
   bool closed = true;
@@ -97,6 +99,10 @@ bool OutputFile::Commit(std::string* error) {
     Discard();
     return false;
   }
+  return true;
+}
+
+bool OutputFile::Place(std::string* error) {
   if (tempPath.empty()) return true;  // a stream: written in place
   std::string why;
   if (replacing && !SetPermissions(tempPath, permissions)) {

@@ -25,8 +25,13 @@ class OutputFile {
 
   // Open, then `size` bytes as the whole content.
   bool Write(const void* data, size_t size, std::string* error);
-  // Completes the output: the temporary file takes the target's place.
+  // Completes the output: Finish, then Place.
   bool Commit(std::string* error);
+  // Writes out and closes what was written; false, the output discarded,
+  // when that fails. Nothing is in the target's place yet.
+  bool Finish(std::string* error);
+  // The finished temporary file takes the target's place.
+  bool Place(std::string* error);
 
  private:
   void Discard();

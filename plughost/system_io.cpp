@@ -11,6 +11,14 @@
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#undef ReplaceFile  // the system's name for its own function; ours is declared in system_io.h
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,10 +76,12 @@ bool SetPermissions(const std::string& path, unsigned permissions) {
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to, std::string* error) {
-  // rename() does not replace an existing file on Windows.
-  std::remove(to.c_str());
-  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
-  *error = LastSystemError();
+  // One step that replaces an existing file (rename() does not), so the old
+  // file stays whole when the move fails.
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  *error = "the system refused to move it (error " + std::to_string(GetLastError()) + ")";
+  _chmod(from.c_str(), _S_IREAD | _S_IWRITE);  // so that the copy can be removed
   return false;
 }
 
@@ -136,7 +146,7 @@ PathInfo InspectPath(const std::string& path) {
     const std::string next(target.data(), static_cast<size_t>(length));
     info.resolved = next[0] == '/' ? next : FolderOf(info.resolved) + "/" + next;
   }
-  info.permissions = st.st_mode & 07777;
+  info.permissions = st.st_mode & 0777;  // never the set-id or sticky bits
   info.size = static_cast<unsigned long long>(st.st_size);
   if (S_ISDIR(st.st_mode)) info.kind = PathKind::kDirectory;
   else if (S_ISREG(st.st_mode)) info.kind = PathKind::kRegular;

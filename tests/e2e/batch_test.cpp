@@ -66,6 +66,42 @@ TEST(Batch, FilterNeverWritesOverItsInput) {
   EXPECT_EQ(nowhere.err, dir.File("no") + ": no such folder to write into\n");
 }
 
+// One file at a time too: no output, and no settings file, is the input or
+// the other output; nothing at all is written then.
+TEST(Batch, NoOutputIsTheInputOrTheOtherOutput) {
+  ScratchDir dir;
+  const std::string document = dir.Put("doc.psd", Gray(40));
+  const std::string png = dir.File("in.png");
+  PngFile input;
+  input.width = input.height = 1;
+  input.colorType = 0;
+  input.bitDepth = 8;
+  input.channels = 1;
+  input.samples = {100};
+  WritePngFile(png, input);
+  const std::vector<unsigned char> documentBefore = FileBytes(document), pngBefore = FileBytes(png);
+  const std::string out = dir.File("out.png");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"load", document, document}, document + ": its output " + document + " is the input itself"},
+      {{"filter", png, png}, png + ": its output " + png + " is the input itself"},
+      {{"filter", png, out, "--save-settings", png}, png + ": its settings file " + png + " is the input itself"},
+      {{"filter", png, out, "--save-settings", out}, png + ": its settings file " + out + " is its output too"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const RunResult run = RunPlughost(c.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.message + "\n");
+    EXPECT_EQ(FileBytes(document), documentBefore);
+    EXPECT_EQ(FileBytes(png), pngBefore);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"doc.psd", "in.png"}));
+  }
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
