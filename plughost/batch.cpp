@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "commands.h"
 #include "console.h"
 #include "exit_status.h"
 #include "input_file.h"
@@ -36,8 +37,6 @@ std::string InTheWay(const Options& options, const std::string& input, const std
   return "";
 }
 
-void PrintFailure(const Outcome& outcome) { std::fprintf(stderr, "%s\n", outcome.message.c_str()); }
-
 // The conversion of `input` to `output`, unless something is in the way.
 Outcome ConvertUnlessInTheWay(const Options& options, const ConvertFile& convert,
                               const std::string& input, const std::string& output,
@@ -53,7 +52,7 @@ int ConvertAll(const Options& options, const ConvertFile& convert) {
   const std::vector<std::string>& operands = options.positional;
   if (options.outDir.empty() && !options.discard) {
     const Outcome outcome = ConvertUnlessInTheWay(options, convert, operands[0], operands[1], {});
-    if (outcome.status != kExitSuccess) PrintFailure(outcome);
+    if (outcome.status != kExitSuccess) FailLine(outcome.message, outcome.status);
     return outcome.status;
   }
   if (!options.outDir.empty() && InspectPath(options.outDir).kind != PathKind::kDirectory) {
@@ -71,13 +70,13 @@ int ConvertAll(const Options& options, const ConvertFile& convert) {
     const std::string output = options.outDir.empty() ? "" : OutputInFolder(options.outDir, input);
     const Outcome outcome = ConvertUnlessInTheWay(options, convert, input, output, taken);
     if (outcome.status == kExitInterrupted) {
-      PrintFailure(outcome);
+      FailLine(outcome.message, outcome.status);
       return kExitInterrupted;
     }
     if (outcome.status != kExitSuccess) {
       ++failed;
       lastStatus = outcome.status;
-      PrintFailure(outcome);
+      FailLine(outcome.message, outcome.status);
       continue;
     }
     if (!output.empty()) {

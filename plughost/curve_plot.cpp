@@ -70,10 +70,10 @@ Raster PlotCurve(const std::vector<uint16_t>& curve, const std::string& title) {
   for (int x = 0; x < kPlotSize; ++x) {
     int low = previous, high = previous;
     for (int level = x * 65536 / kPlotSize; level < (x + 1) * 65536 / kPlotSize; ++level) {
-      low = std::min(low, Up(curve[static_cast<size_t>(level)]));
-      high = std::max(high, Up(curve[static_cast<size_t>(level)]));
+      const int y = Up(curve[static_cast<size_t>(level)]);
+      low = std::min(low, y);
+      high = std::max(high, y);
     }
-    canvas.Box(kLeft + x, low, kLeft + x, high, kCurve);
     canvas.Box(kLeft + x, low - 1, kLeft + x, high + 1, kCurve);
     previous = Up(curve[static_cast<size_t>(std::min(65535, (x + 1) * 65536 / kPlotSize - 1))]);
   }

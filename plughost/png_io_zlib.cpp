@@ -74,11 +74,24 @@ size_t RowBytes(const Header& h, uint32_t width) {
   return (static_cast<size_t>(width) * h.channels * h.depth + 7) / 8;
 }
 
-int Paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = p > a ? p - a : a - p, pb = p > b ? p - b : b - p, pc = p > c ? p - c : c - p;
-  if (pa <= pb && pa <= pc) return a;
-  return pb <= pc ? b : c;
+// What PNG's row filter `filter` predicts for byte `i` of `line` from the
+// bytes to its left and above (already unfiltered when reading).
+int Predictor(int filter, const uint8_t* line, const uint8_t* previous, size_t i, size_t pixelBytes) {
+  const int a = i >= pixelBytes ? line[i - pixelBytes] : 0;
+  const int b = previous ? previous[i] : 0;
+  const int c = previous && i >= pixelBytes ? previous[i - pixelBytes] : 0;
+  switch (filter) {
+    case 1: return a;
+    case 2: return b;
+    case 3: return (a + b) / 2;
+    case 4: {
+      const int p = a + b - c;
+      const int pa = p > a ? p - a : a - p, pb = p > b ? p - b : b - p, pc = p > c ? p - c : c - p;
+      if (pa <= pb && pa <= pc) return a;
+      return pb <= pc ? b : c;
+    }
+    default: return 0;
+  }
 }
 
 // Undoes the row filters of one pass in place; false for an unknown filter.
@@ -89,14 +102,8 @@ bool Unfilter(uint8_t* rows, size_t rowBytes, uint32_t height, size_t pixelBytes
     const uint8_t filter = row[0];
     uint8_t* line = row + 1;
     if (filter > 4) return false;
-    for (size_t i = 0; i < rowBytes; ++i) {
-      const int a = i >= pixelBytes ? line[i - pixelBytes] : 0;
-      const int b = previous ? previous[i] : 0;
-      const int c = previous && i >= pixelBytes ? previous[i - pixelBytes] : 0;
-      const int add = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2
-                    : filter == 4 ? Paeth(a, b, c) : 0;
-      line[i] = static_cast<uint8_t>(line[i] + add);
-    }
+    for (size_t i = 0; i < rowBytes; ++i)
+      line[i] = static_cast<uint8_t>(line[i] + Predictor(filter, line, previous, i, pixelBytes));
     previous = line;
   }
   return true;
@@ -296,12 +303,7 @@ void FilterRow(const uint8_t* line, const uint8_t* previous, size_t rowBytes, si
     uint8_t* filtered = candidates->data() + filter * rowBytes;
     unsigned long sum = 0;
     for (size_t i = 0; i < rowBytes; ++i) {
-      const int a = i >= pixelBytes ? line[i - pixelBytes] : 0;
-      const int b = previous ? previous[i] : 0;
-      const int c = previous && i >= pixelBytes ? previous[i - pixelBytes] : 0;
-      const int predictor = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2
-                          : filter == 4 ? Paeth(a, b, c) : 0;
-      filtered[i] = static_cast<uint8_t>(line[i] - predictor);
+      filtered[i] = static_cast<uint8_t>(line[i] - Predictor(filter, line, previous, i, pixelBytes));
       sum += filtered[i] < 128 ? filtered[i] : 256 - filtered[i];
     }
     if (adaptive && sum < best) {

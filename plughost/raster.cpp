@@ -1,5 +1,5 @@
-// The raster of png_io.h and a PNG written by path, shared by the libpng
-// and the stored PNG codecs.
+// The raster of png_io.h and what both PNG codecs (libpng's, and zlib's
+// alone) share: the colour type, the empty-image check, a PNG written by path.
 #include <cstdio>
 #include <new>
 
