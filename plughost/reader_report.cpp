@@ -19,10 +19,12 @@ namespace {
 
 // The host's codes for a storage the bitmap manager would not make: the
 // document may be sound, only too large for the memory at hand.
-std::string StorageRefusal(const std::string& told, const DocumentFacts& facts) {
+std::string StorageRefusal(const StandInErrorRecord& record, const DocumentFacts& facts) {
+  if (record.calls == 0 || record.form != kStandInErrorCode) return "";
   const std::string size = std::to_string(facts.columns) + " x " + std::to_string(facts.rows);
-  if (told == "code 3") return "the bitmap manager would not reserve memory for " + size + " pixels";
-  if (told == "code 14") return "the bitmap manager made no storage for it";
+  if (record.code == kIOErrorReserve)
+    return "the bitmap manager would not reserve memory for " + size + " pixels";
+  if (record.code == kIOErrorNoStorage) return "the bitmap manager made no storage for it";
   return "";
 }
 
@@ -31,11 +33,12 @@ std::string StorageRefusal(const std::string& told, const DocumentFacts& facts) 
 Outcome ReaderRefusal(const std::string& shown, const std::string& path,
                       const std::string& sessionError) {
   Detail("reader: " + sessionError);
-  const std::string told = ReporterWasTold();
+  const StandInErrorRecord& record = *StandInLastError();
   Outcome outcome{kExitFailure, sessionError};
-  if (told == "not called") return outcome;  // refused before the reader was asked
+  if (record.calls == 0) return outcome;  // refused before the reader was asked
+  const std::string told = ReporterWasTold();
   const DocumentFacts facts = InspectDocument(path);
-  std::string reason = StorageRefusal(told, facts);
+  std::string reason = StorageRefusal(record, facts);
   if (reason.empty()) reason = PlainReason(facts);
   if (reason.empty()) reason = "the reader could not read it (damaged, or content plughost does not check)";
   outcome.status = KindNotSupported(facts) ? kExitNotSupported : kExitFailure;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/standin.h"
+#include "reader_report.h"
 
 namespace {
 
@@ -21,19 +22,10 @@ bool SetDocumentPath(const std::string& path, BitmapInfo* info, std::string* err
 }  // namespace
 
 std::string DescribeLastReport(unsigned answer) {
-  const StandInErrorRecord* record = StandInLastError();
   char result[32];
   std::snprintf(result, sizeof result, " (reporter answered 0x%04X)", answer);
-  switch (record->calls == 0 ? kStandInErrorNone : record->form) {
-    case kStandInErrorCode:
-      return "error reporter was told code " + std::to_string(record->code) + result;
-    case kStandInErrorText:
-      return "error reporter was told \"" + std::string(record->text) + "\"" + result;
-    case kStandInErrorNullText:
-      return "error reporter was told a null text" + std::string(result);
-    default:
-      return "the error reporter was not called" + std::string(result);
-  }
+  if (StandInLastError()->calls == 0) return "the error reporter was not called" + std::string(result);
+  return "error reporter was told " + ReporterWasTold() + result;
 }
 
 bool ReaderSession::Open(const std::string& modulePath, std::string* error) {
