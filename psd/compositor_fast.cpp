@@ -29,9 +29,9 @@
 
 #include "psd/channel_band.h"
 #include "psd/dissolve.h"
-#include "psd/overlay_blend.h"
 #include "psd/packbits_row.h"
 #include "psd/psd_reader.h"
+#include "psd/span_mix.h"
 
 namespace {
 
@@ -140,6 +140,7 @@ struct Scratch {
   double alphaBySample[256];  // alpha by transparency sample, rounded to single, widened
   double keepBySample[256];
   const RecordPlan* alphaTableOf;  // the record the two tables above are for
+  bool alphaTableByDifference;     // every alpha of the table allows the difference form
   float coverByMask[256];  // opacity weight × mask weight, rounded to single, by mask sample
   const RecordPlan* coverTableOf;  // the record the table above is for
   RecordPlan* plans;
@@ -392,225 +393,39 @@ inline float Alpha(float rangeWeight, float transparencyWeight, float maskWeight
                             static_cast<double>(oc));
 }
 
-// The blends computed per column in the mix loops, each by the expressions
-// of BlendPixel (blend_modes.cpp, overlay_blend.h): Scalar for one column,
-// Pair for two, in double lanes, with the same operations in the same order.
-// `w` and `u` are the overlay's destination weight and its complement.
-#if defined(__SSE2__)
-inline __m128d Truncated(__m128d value) { return _mm_cvtepi32_pd(_mm_cvttpd_epi32(value)); }
-#endif
-
-struct NormalBlend {
-  static constexpr bool kLeans = false;
-  static int Scalar(int s, int, double, float) { return s; }
-#if defined(__SSE2__)
-  static __m128d Pair(__m128d s, __m128d, __m128d, __m128d) { return s; }
-#endif
-};
-
-struct MultiplyBlend {
-  static constexpr bool kLeans = false;
-  static int Scalar(int s, int d, double, float) {
-    return static_cast<int>(static_cast<double>(s * d) * kInverse255);
-  }
-#if defined(__SSE2__)
-  static __m128d Pair(__m128d s, __m128d d, __m128d, __m128d) {
-    return Truncated(_mm_mul_pd(_mm_mul_pd(s, d), _mm_set1_pd(kInverse255)));
-  }
-#endif
-};
-
-struct ScreenBlend {
-  static constexpr bool kLeans = false;
-  static int Scalar(int s, int d, double, float) {
-    return static_cast<int>(static_cast<double>(overlay::kFull) -
-                            static_cast<double>((255 - d) * (255 - s)) * kInverse255);
-  }
-#if defined(__SSE2__)
-  static __m128d Pair(__m128d s, __m128d d, __m128d, __m128d) {
-    const __m128d full = _mm_set1_pd(overlay::kFull);
-    const __m128d product = _mm_mul_pd(_mm_sub_pd(full, d), _mm_sub_pd(full, s));
-    return Truncated(_mm_sub_pd(full, _mm_mul_pd(product, _mm_set1_pd(kInverse255))));
-  }
-#endif
-};
-
-struct OverlayBlend {
-  static constexpr bool kLeans = true;
-  static int Scalar(int s, int d, double w, float u) { return overlay::Channel(s, d, w, u); }
-#if defined(__SSE2__)
-  static __m128d Pair(__m128d s, __m128d d, __m128d w, __m128d u) {
-    const __m128d full = _mm_set1_pd(overlay::kFull);
-    const __m128d c = _mm_set1_pd(overlay::kInverse255);
-    const __m128d screenProduct = _mm_mul_pd(_mm_sub_pd(full, s), _mm_sub_pd(full, d));
-    const __m128i screened =
-        _mm_cvttpd_epi32(_mm_mul_pd(w, _mm_sub_pd(full, _mm_mul_pd(screenProduct, c))));
-    const __m128i multiplied = _mm_cvttpd_epi32(_mm_mul_pd(_mm_mul_pd(_mm_mul_pd(d, s), u), c));
-    return _mm_cvtepi32_pd(_mm_and_si128(_mm_add_epi32(screened, multiplied), _mm_set1_epi32(0xFF)));
-  }
-#endif
-};
-
-#if defined(__SSE2__)
-// Four columns of one channel's blend and mix, two lanes at a time.
-template <typename Blend = NormalBlend>
-inline void MixFour(int32_t* destination, const uint8_t* source, __m128d aLow, __m128d aHigh,
-                    __m128d kLow, __m128d kHigh, __m128d wLow = __m128d(), __m128d wHigh = __m128d(),
-                    __m128d uLow = __m128d(), __m128d uHigh = __m128d()) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination));
-  int32_t sourceWord;
-  std::memcpy(&sourceWord, source, 4);
-  const __m128i s4 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(sourceWord), zero), zero);
-  const __m128d dLow = _mm_cvtepi32_pd(d4);
-  const __m128d dHigh = _mm_cvtepi32_pd(_mm_shuffle_epi32(d4, _MM_SHUFFLE(1, 0, 3, 2)));
-  const __m128d sLow = Blend::Pair(_mm_cvtepi32_pd(s4), dLow, wLow, uLow);
-  const __m128d sHigh =
-      Blend::Pair(_mm_cvtepi32_pd(_mm_shuffle_epi32(s4, _MM_SHUFFLE(1, 0, 3, 2))), dHigh, wHigh, uHigh);
-  const __m128d mixedLow = _mm_add_pd(_mm_mul_pd(kLow, dLow), _mm_mul_pd(sLow, aLow));
-  const __m128d mixedHigh = _mm_add_pd(_mm_mul_pd(kHigh, dHigh), _mm_mul_pd(sHigh, aHigh));
-  const __m128i mixed = _mm_unpacklo_epi64(_mm_cvttpd_epi32(mixedLow), _mm_cvttpd_epi32(mixedHigh));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), _mm_and_si128(mixed, _mm_set1_epi32(0xFF)));
-}
-#endif
-
-// The mix of one channel over columns [begin, end): d = trunc((1 − alpha) × d
-// + s × alpha), kept to its low 8 bits, as BlendPixel does it per pixel.
-void MixChannel(int32_t* destination, const uint8_t* source, const double* alpha,
-                const double* keep, int begin, int end) {
-  int x = begin;
-#if defined(__SSE2__)
-  for (; x + 4 <= end; x += 4) {
-    MixFour(destination + x, source + x, _mm_loadu_pd(alpha + x), _mm_loadu_pd(alpha + x + 2),
-            _mm_loadu_pd(keep + x), _mm_loadu_pd(keep + x + 2));
-  }
-#endif
-  for (; x < end; ++x) {
-    const int mixed = static_cast<int>(keep[x] * destination[x] +
-                                       static_cast<double>(source[x]) * alpha[x]);
-    destination[x] = mixed & 0xFF;
-  }
-}
-
-// Where the alpha of each column comes from: the per-column arrays, a table
-// by the column's transparency sample, or one value for the whole span.
-// Pair() gives columns x and x + 1 in the two lanes of a register.
-struct AlphaArrays {
-  const double* alpha;
-  const double* keep;
-  void At(int x, double& a, double& k) const { a = alpha[x], k = keep[x]; }
-  bool Clear(int) const { return false; }
-#if defined(__SSE2__)
-  void Pair(int x, __m128d& a, __m128d& k) const {
-    a = _mm_loadu_pd(alpha + x);
-    k = _mm_loadu_pd(keep + x);
-  }
-#endif
-};
-struct AlphaBySample {
-  const uint8_t* transparency;  // byte x of the span
-  const double* alpha;
-  const double* keep;
-  void At(int x, double& a, double& k) const { a = alpha[transparency[x]], k = keep[transparency[x]]; }
-  // Columns x to x + 3 all clear: transparency samples of 0, alpha 0.
-  bool Clear(int x) const {
-    uint32_t samples;
-    std::memcpy(&samples, transparency + x, 4);
-    return samples == 0 && alpha[0] == 0.0;
-  }
-#if defined(__SSE2__)
-  void Pair(int x, __m128d& a, __m128d& k) const {
-    const uint8_t t0 = transparency[x], t1 = transparency[x + 1];
-    a = _mm_loadh_pd(_mm_load_sd(alpha + t0), alpha + t1);
-    k = _mm_loadh_pd(_mm_load_sd(keep + t0), keep + t1);
-  }
-#endif
-};
-struct AlphaConstant {
-  double alpha, keep;
-  void At(int, double& a, double& k) const { a = alpha, k = keep; }
-  bool Clear(int) const { return false; }
-#if defined(__SSE2__)
-  void Pair(int, __m128d& a, __m128d& k) const {
-    a = _mm_set1_pd(alpha);
-    k = _mm_set1_pd(keep);
-  }
-#endif
-};
-
-// The blend and mix of all three channels over the n columns of a span, in
-// one pass: the same products and sums as BlendPixel's, column by column,
-// channel by channel. The overlay's weights are taken from the destination
-// before its first channel changes.
-template <typename Blend, typename AlphaSource>
-void MixSamples(int32_t* const destination[3], const uint8_t* const source[3], int n,
-                const AlphaSource& alphaAt) {
-  int x = 0;
-#if defined(__SSE2__)
-  // Local copies, held in registers: the compiler can't tell that the stores
-  // through them leave the arrays they come from as they are.
-  int32_t* const red = destination[0];
-  int32_t* const green = destination[1];
-  int32_t* const blue = destination[2];
-  const uint8_t* const redSource = source[0];
-  const uint8_t* const greenSource = source[1];
-  const uint8_t* const blueSource = source[2];
-  const AlphaSource at = alphaAt;
-  for (; x + 4 <= n; x += 4) {
-    // Where alpha is 0 the mix gives the destination exactly: nothing to do.
-    if (at.Clear(x)) continue;
-    __m128d aLow, aHigh, kLow, kHigh;
-    at.Pair(x, aLow, kLow);
-    at.Pair(x + 2, aHigh, kHigh);
-    __m128d wLow = __m128d(), wHigh = __m128d(), uLow = __m128d(), uHigh = __m128d();
-    if (Blend::kLeans) {
-      const __m128i sum = _mm_add_epi32(
-          _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(red + x)),
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(green + x))),
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(blue + x)));
-      const __m128d k765 = _mm_set1_pd(overlay::kInverse765);
-      wLow = _mm_mul_pd(_mm_cvtepi32_pd(sum), k765);
-      wHigh = _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2))), k765);
-      const __m128d one = _mm_set1_pd(overlay::kOne);
-      uLow = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sub_pd(one, wLow)));
-      uHigh = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sub_pd(one, wHigh)));
-    }
-    MixFour<Blend>(red + x, redSource + x, aLow, aHigh, kLow, kHigh, wLow, wHigh, uLow, uHigh);
-    MixFour<Blend>(green + x, greenSource + x, aLow, aHigh, kLow, kHigh, wLow, wHigh, uLow, uHigh);
-    MixFour<Blend>(blue + x, blueSource + x, aLow, aHigh, kLow, kHigh, wLow, wHigh, uLow, uHigh);
-  }
-#endif
-  for (; x < n; ++x) {
-    double a = 0.0, k = 0.0;
-    alphaAt.At(x, a, k);
-    double w = 0.0;
-    float u = 0.0f;
-    if (Blend::kLeans) {
-      w = overlay::DestinationWeight(destination[0][x], destination[1][x], destination[2][x]);
-      u = overlay::Complement(w);
-    }
-    for (int c = 0; c < 3; ++c) {
-      const uint8_t blended = static_cast<uint8_t>(Blend::Scalar(source[c][x], destination[c][x], w, u));
-      const int mixed = static_cast<int>(k * destination[c][x] + static_cast<double>(blended) * a);
-      destination[c][x] = mixed & 0xFF;
-    }
-  }
-}
+using span_mix::AllowDifferenceForm;
+using span_mix::AlphaArrays;
+using span_mix::AlphaBySample;
+using span_mix::AlphaConstant;
+using span_mix::MixChannel;
+using span_mix::MixSamples;
+using span_mix::MultiplyBlend;
+using span_mix::NormalBlend;
+using span_mix::OverlayBlend;
+using span_mix::ScreenBlend;
 
 // The span's mix under one blend, alpha from wherever it comes.
+template <typename Blend, bool kByDifference>
+void MixSpanIn(int32_t* const destination[3], const uint8_t* const source[3], int n,
+               const uint8_t* transparency, bool perColumn, const double* alpha, const double* keep,
+               const Scratch& scratch) {
+  if (perColumn) {
+    MixSamples<Blend, kByDifference>(destination, source, n, AlphaArrays{alpha, keep});
+  } else if (transparency != nullptr) {
+    MixSamples<Blend, kByDifference>(
+        destination, source, n, AlphaBySample{transparency, scratch.alphaBySample, scratch.keepBySample});
+  } else {
+    MixSamples<Blend, kByDifference>(destination, source, n,
+                                     AlphaConstant{scratch.alphaBySample[0], scratch.keepBySample[0]});
+  }
+}
+
 template <typename Blend>
 void MixSpan(int32_t* const destination[3], const uint8_t* const source[3], int n,
              const uint8_t* transparency, bool perColumn, const double* alpha, const double* keep,
-             const Scratch& scratch) {
-  if (perColumn) {
-    MixSamples<Blend>(destination, source, n, AlphaArrays{alpha, keep});
-  } else if (transparency != nullptr) {
-    MixSamples<Blend>(destination, source, n,
-                      AlphaBySample{transparency, scratch.alphaBySample, scratch.keepBySample});
-  } else {
-    MixSamples<Blend>(destination, source, n,
-                      AlphaConstant{scratch.alphaBySample[0], scratch.keepBySample[0]});
-  }
+             const Scratch& scratch, bool byDifference) {
+  if (byDifference) MixSpanIn<Blend, true>(destination, source, n, transparency, perColumn, alpha, keep, scratch);
+  else MixSpanIn<Blend, false>(destination, source, n, transparency, perColumn, alpha, keep, scratch);
 }
 
 // The weights of one record along one row, by canvas column.
@@ -710,7 +525,7 @@ RowWeights WeightsOfRow(PsdReader& reader, const LayerRecord& record, const Reco
 // The span mixes of the forms the mix loop blends, by form.
 typedef void (*SpanMix)(int32_t* const destination[3], const uint8_t* const source[3], int n,
                         const uint8_t* transparency, bool perColumn, const double* alpha,
-                        const double* keep, const Scratch& scratch);
+                        const double* keep, const Scratch& scratch, bool byDifference);
 const SpanMix kSpanMixes[] = {MixSpan<NormalBlend>, MixSpan<MultiplyBlend>, MixSpan<ScreenBlend>,
                               nullptr, MixSpan<OverlayBlend>};
 static_assert(kFormNormal == 0 && kFormMultiply == 1 && kFormScreen == 2 && kFormPerChannel == 3 &&
@@ -808,13 +623,16 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
     // alpha depends on the transparency sample alone, or on nothing: a table
     // for the record, kept while its rows are drawn.
     scratch.alphaTableOf = &plan;
+    int entries = 0;
     for (int s = 0; s < 256; ++s) {
       scratch.alphaBySample[s] =
           Alpha(1.0f, weights.transparency != nullptr ? scratch.sample[s] : 1.0f, plan.maskConstant,
                 plan.opacityWeight);
       scratch.keepBySample[s] = 1.0 - scratch.alphaBySample[s];
+      ++entries;
       if (weights.transparency == nullptr) break;
     }
+    scratch.alphaTableByDifference = AllowDifferenceForm(scratch.alphaBySample, entries);
   }
   if (perColumn && WithoutRangesOrDraws(plan)) {
     AlphasWithoutRanges(plan, weights, scratch, begin, end);
@@ -834,9 +652,11 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
   const uint8_t* const transparency =
       weights.transparency != nullptr ? weights.transparency + (begin - origin) : nullptr;
   const int n = end - begin;
+  const bool byDifference =
+      perColumn ? AllowDifferenceForm(alpha + begin, n) : scratch.alphaTableByDifference;
   if (plan.form != kFormPerChannel) {
     kSpanMixes[plan.form](spanDestination, source, n, transparency, perColumn, alpha + begin,
-                          keep + begin, scratch);
+                          keep + begin, scratch, byDifference);
     return;
   }
 
@@ -855,7 +675,7 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
   for (int c = 0; c < 3; ++c) {
     int32_t* const destination = spanDestination[c];
     for (int x = 0; x < n; ++x) blended[x] = table[source[c][x] * 256 + destination[x]];
-    MixChannel(destination, blended, alpha + begin, keep + begin, 0, n);
+    MixChannel(destination, blended, alpha + begin, keep + begin, 0, n, byDifference);
   }
 }
 

@@ -6,6 +6,7 @@
 // keeping samples; the memory form decodes rows a scan has already measured.
 #include "psd/packbits_row.h"
 
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -118,6 +119,50 @@ bool WalkPackBitsRow(FILE* file, uint16_t count, uint8_t* row, uint32_t width, u
   return written == width;
 }
 
+#if defined(__SSE2__)
+// Decodes runs while no run can reach past the row or the extent: a run gives
+// at most 128 samples from at most 129 bytes, and a block move stays within
+// kPackBitsSlack of the run's end. Without checks per run, each kind of run
+// is one predictable path; the 128 header is told apart only on the path of
+// long repeats, where its 129 samples would fall. Stops with `p` at the first
+// run it leaves to the checked loop.
+void DecodeUncheckedRuns(const uint8_t*& p, const uint8_t* end, uint8_t* row, uint32_t& written,
+                         uint32_t width) {
+  constexpr uint32_t kReach = 128 + kPackBitsSlack;
+  if (end - p <= static_cast<ptrdiff_t>(kReach) || width <= kReach) return;
+  const uint8_t* const lastStart = end - kReach;
+  const uint32_t lastWritten = width - kReach;
+  while (p < lastStart && written < lastWritten) {
+    const uint32_t header = p[0];
+    uint8_t* const out = row + written;
+    if (header < 128) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)));
+      if (header >= kPackBitsSlack) {
+        for (uint32_t i = kPackBitsSlack; i <= header; i += kPackBitsSlack)
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1 + i)));
+      }
+      written += header + 1;
+      p += header + 2;
+    } else {
+      const __m128i repeated = _mm_set1_epi8(static_cast<char>(p[1]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), repeated);
+      const uint32_t samples = 257 - header;
+      if (samples > kPackBitsSlack) {
+        if (header == 128) {  // appends nothing
+          ++p;
+          continue;
+        }
+        for (uint32_t i = kPackBitsSlack; i < samples; i += kPackBitsSlack)
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), repeated);
+      }
+      written += samples;
+      p += 2;
+    }
+  }
+}
+#endif
+
 }  // namespace
 
 bool DecodePackBitsRow(FILE* file, uint16_t count, uint8_t* row, uint32_t width) {
@@ -134,11 +179,13 @@ bool DecodePackBitsBytes(const uint8_t* bytes, uint32_t extent, uint8_t* row, ui
   const uint8_t* const end = bytes + extent;
   uint32_t written = 0;
 #if defined(__SSE2__)
-  // Literals and repeats alternate too irregularly in noisy rows for a branch
-  // to predict: the first 16 samples of either are stored without one, the
-  // unwanted form into `spare`. A short run can't read more than 16 bytes
-  // past the extent's end, so only a long one is checked against it before
-  // its bytes are read; that a run passed the end shows when the row ends.
+  // A short run can't read more than 16 bytes past the extent's end, so in
+  // the checked loop only a long one is checked against it before its bytes
+  // are read; that a run passed the end shows when the row ends.
+  DecodeUncheckedRuns(p, end, row, written, width);
+  // The rest of the row, every run checked. Literals and repeats alternate
+  // too irregularly in noisy rows for a branch to predict: the first 16
+  // samples of either are stored without one, the unwanted form into `spare`.
   uint8_t spare[kPackBitsSlack];
   while (p < end) {
     const uint32_t header = p[0];

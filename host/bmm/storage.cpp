@@ -66,17 +66,17 @@ class MemoryStorage : public BitmapStorage {
     if (type_ == kImageTypeIndexed8 || !Accessible(x, y, count, pixels)) return 0;
     if (FaultAt(Faults().failWriteRow, y)) return 0;
     uint8_t* at = PixelAt(x, y);
-    for (int i = 0; i < count; ++i, at += bytesPerPixel_) {
-      const BMM_Color_64& p = pixels[i];
-      if (type_ == kImageTypeGray8) {
-        at[0] = HighByte(p.r);
-      } else if (type_ == kImageTypeRgb8) {
-        at[0] = HighByte(p.r);
-        at[1] = HighByte(p.g);
-        at[2] = HighByte(p.b);
-      } else {
-        std::memcpy(at, &p, sizeof p);
+    // One loop per type, so that rows of many pixels take no branch a pixel.
+    if (type_ == kImageTypeGray8) {
+      for (int i = 0; i < count; ++i) at[i] = HighByte(pixels[i].r);
+    } else if (type_ == kImageTypeRgb8) {
+      for (int i = 0; i < count; ++i, at += 3) {
+        at[0] = HighByte(pixels[i].r);
+        at[1] = HighByte(pixels[i].g);
+        at[2] = HighByte(pixels[i].b);
       }
+    } else if (count) {
+      std::memcpy(at, pixels, sizeof(BMM_Color_64) * static_cast<size_t>(count));
     }
     return 1;
   }
@@ -154,24 +154,23 @@ class MemoryStorage : public BitmapStorage {
     if (!Accessible(x, y, count, pixels)) return 0;
     if (FaultAt(Faults().failReadRow, y)) return 0;
     const uint8_t* at = PixelAt(x, y);
-    for (int i = 0; i < count; ++i, at += bytesPerPixel_) {
-      BMM_Color_64& p = pixels[i];
-      switch (type_) {
-        case kImageTypeIndexed8: {
-          const PaletteColor& c = palette_[at[0]];
-          p = BMM_Color_64{c.r, c.g, c.b, 65535};
-          break;
+    switch (type_) {
+      case kImageTypeIndexed8:
+        for (int i = 0; i < count; ++i) {
+          const PaletteColor& c = palette_[at[i]];
+          pixels[i] = BMM_Color_64{c.r, c.g, c.b, 65535};
         }
-        case kImageTypeGray8:
-          p = BMM_Color_64{Widen(at[0]), Widen(at[0]), Widen(at[0]), 65535};
-          break;
-        case kImageTypeRgb8:
-          p = BMM_Color_64{Widen(at[0]), Widen(at[1]), Widen(at[2]), 65535};
-          break;
-        default:
-          std::memcpy(&p, at, sizeof p);
-          break;
-      }
+        break;
+      case kImageTypeGray8:
+        for (int i = 0; i < count; ++i) pixels[i] = BMM_Color_64{Widen(at[i]), Widen(at[i]), Widen(at[i]), 65535};
+        break;
+      case kImageTypeRgb8:
+        for (int i = 0; i < count; ++i, at += 3)
+          pixels[i] = BMM_Color_64{Widen(at[0]), Widen(at[1]), Widen(at[2]), 65535};
+        break;
+      default:
+        if (count) std::memcpy(pixels, at, sizeof(BMM_Color_64) * static_cast<size_t>(count));
+        break;
     }
     return 1;
   }

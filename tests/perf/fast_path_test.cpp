@@ -6,7 +6,9 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -17,6 +19,7 @@
 #include "load_harness.h"
 #include "psd/packbits_row.h"
 #include "psd/psd_reader.h"
+#include "psd/span_mix.h"
 #include "psd_writer.h"
 #include "random_rectangle.h"
 #include "recording_storage.h"
@@ -168,30 +171,101 @@ TEST(BandedCompositor, MatchesThePerPixelWalkForEveryKey) {
   }
 }
 
-// Every source value over every destination value, for every key, fully
-// opaque and half transparent: a 256 x 256 canvas whose columns are the
-// source and whose rows the destination (its three channels apart, so that
-// the overlay's weight varies too).
-TEST(BandedCompositor, EverySourceOverEveryDestination) {
+// A 256 x 256 canvas whose columns are the source and whose rows the
+// destination (its three channels apart, so that the overlay's weight varies
+// too): a record of the destination and, over it, a record of the source
+// with the given transparency, returned.
+int AddSourceOverDestination(SetBuilder& builder, const compose_test::Plane& transparency) {
   compose_test::Plane red = compose_test::Uniform(256, 256, 0), green = red, blue = red, source = red;
-  compose_test::Plane transparency = red;
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) {
       red[y][x] = static_cast<uint8_t>(y);
       green[y][x] = static_cast<uint8_t>(y * 7);
       blue[y][x] = static_cast<uint8_t>(255 - y);
       source[y][x] = static_cast<uint8_t>(x);
-      transparency[y][x] = x % 2 ? 255 : 128;
     }
   }
+  builder.Add(0, 0, 256, 256, {{0, red}, {1, green}, {2, blue}});
+  return builder.Add(0, 0, 256, 256, {{0, source}, {1, source}, {2, source}, {-1, transparency}});
+}
+
+// Every source value over every destination value, for every key, fully
+// opaque and half transparent.
+TEST(BandedCompositor, EverySourceOverEveryDestination) {
+  compose_test::Plane transparency = compose_test::Uniform(256, 256, 0);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) transparency[y][x] = x % 2 ? 255 : 128;
   for (const char* key : kKeys) {
     if (std::memcmp(key, "diss", 4) == 0) continue;  // draws: covered above
     SetBuilder builder;
-    builder.Add(0, 0, 256, 256, {{0, red}, {1, green}, {2, blue}});
-    const int top = builder.Add(0, 0, 256, 256, {{0, source}, {1, source}, {2, source}, {-1, transparency}});
+    const int top = AddSourceOverDestination(builder, transparency);
     std::memcpy(builder.Record(top).blendKey.code, key, 4);
     ExpectSameFlatten(builder.Set(), 3, 256, 256, std::string("key ") + key);
     if (HasFatalFailure()) return;
+  }
+}
+
+// The mix of one channel over every source and destination value, for
+// alphas around and below the least for which the short form of the mix is
+// taken, and for the span where one column's alpha is below it: always
+// trunc((1 - a) x d + s x a) to the bit.
+TEST(SpanMix, EveryDestinationAndSourceAtEveryKindOfAlpha) {
+  std::vector<float> alphas = {0.0f, 1.0f, 0.5f, std::nextafter(1.0f, 0.0f), 1.0f / 255.0f,
+                               std::ldexp(1.0f, -21), std::nextafter(std::ldexp(1.0f, -21), 0.0f),
+                               std::nextafter(std::ldexp(1.0f, -21), 1.0f), std::ldexp(1.0f, -30),
+                               std::ldexp(1.0f, -35), 1e-12f, 2.4e-10f, 6.03e-8f};
+  std::mt19937 rng(3);
+  for (int i = 0; i < 40; ++i) alphas.push_back(std::ldexp(static_cast<float>(rng() % 1000000) / 1e6f, -static_cast<int>(rng() % 40)));
+  std::vector<uint8_t> source(256);
+  for (int s = 0; s < 256; ++s) source[s] = static_cast<uint8_t>(s);
+  for (const float a : alphas) {
+    for (const bool oneFaintColumn : {false, true}) {
+      std::vector<double> alpha(256, a), keep(256, 1.0 - static_cast<double>(a));
+      if (oneFaintColumn) alpha[77] = std::ldexp(1.0, -40), keep[77] = 1.0 - alpha[77];
+      for (int d = 0; d < 256; ++d) {
+        std::vector<int32_t> destination(256, d);
+        span_mix::MixChannel(destination.data(), source.data(), alpha.data(), keep.data(), 0, 256,
+                             span_mix::AllowDifferenceForm(alpha.data(), 256));
+        for (int s = 0; s < 256; ++s) {
+          const int expected = static_cast<int>(keep[s] * d + static_cast<double>(s) * alpha[s]) & 0xFF;
+          ASSERT_EQ(expected, destination[s]) << "alpha " << alpha[s] << ", d " << d << ", s " << s;
+        }
+      }
+    }
+  }
+}
+
+// The faint end of alpha, where a short form of the mix stops being exact:
+// opacity 1 under transparency and mask samples of a few units gives alphas
+// from about 6e-8 to 2e-5, some rows wholly above 2^-21 and some not; a mask
+// block without a channel gives its default colour as one weight for the
+// whole record. Every source over every destination again, for a key of
+// each form.
+TEST(BandedCompositor, FaintAlphasMixAsTheWalkDoes) {
+  compose_test::Plane transparency = compose_test::Uniform(256, 256, 0), mask = transparency;
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      transparency[y][x] = static_cast<uint8_t>(1 + (y / 16) % 4);
+      mask[y][x] = static_cast<uint8_t>(1 + y % 16);
+    }
+  }
+  struct Case {
+    const char* what;
+    bool maskChannel;  // the mask samples above; otherwise a block of default colour 1
+    uint8_t opacity;
+  };
+  const Case cases[] = {{"mask samples", true, 1}, {"mask samples, opacity 3", true, 3},
+                        {"default colour only", false, 1}, {"default colour only, opacity 255", false, 255}};
+  for (const Case& c : cases) {
+    for (const char* key : {"norm", "mul ", "scrn", "over", "dark", "diff"}) {
+      SetBuilder builder;
+      const int top = AddSourceOverDestination(builder, transparency);
+      std::memcpy(builder.Record(top).blendKey.code, key, 4);
+      builder.Record(top).opacity = c.opacity;
+      builder.SetMask(top, 0, 0, 256, 256, c.maskChannel ? 0 : 1, 0, c.maskChannel ? mask : Plane());
+      ExpectSameFlatten(builder.Set(), 3, 256, 256, std::string(c.what) + ", key " + key);
+      if (HasFatalFailure()) return;
+    }
   }
 }
 
@@ -312,6 +386,43 @@ TEST(PackBitsRow, LongRowsMatchTheirEncoding) {
     EXPECT_EQ(row, decoded) << width;
     EXPECT_EQ(0xEE, std::fgetc(stream));
     std::fclose(stream);
+  }
+}
+
+// Rows held in memory, wide enough for the decoder's unchecked runs: long
+// and short literals and repeats, empty runs, and rows that end a sample
+// short, a sample long or a byte early.
+TEST(PackBitsRow, WideRowsInMemoryMatchTheirEncoding) {
+  std::mt19937 rng(12);
+  for (uint32_t width : {145u, 150u, 160u, 300u, 1000u, 4096u, 30000u}) {
+    for (int round = 0; round < 20; ++round) {
+      psdw::Bytes row(width);
+      for (uint32_t i = 0; i < width;) {
+        const uint32_t stretch = std::min<uint32_t>(width - i, 1 + rng() % (rng() % 4 ? 8 : 300));
+        const bool repeat = rng() % 2 == 0;
+        const uint8_t value = static_cast<uint8_t>(rng());
+        for (uint32_t k = 0; k < stretch; ++k) row[i + k] = repeat ? value : static_cast<uint8_t>(rng());
+        i += stretch;
+      }
+      const psdw::Bytes plain = psdw::PackBits(row);
+      psdw::Bytes encoded;  // the same runs, with empty runs between some of them
+      for (size_t at = 0; at < plain.size();) {
+        if (rng() % 5 == 0) encoded.push_back(128);
+        const size_t run = plain[at] < 128 ? plain[at] + 2u : 2u;
+        encoded.insert(encoded.end(), plain.begin() + static_cast<long>(at),
+                       plain.begin() + static_cast<long>(at + run));
+        at += run;
+      }
+      const uint32_t extent = static_cast<uint32_t>(encoded.size());
+      encoded.resize(extent + kPackBitsSlack, 0x55);
+      psdw::Bytes decoded(width + 1 + kPackBitsSlack, 0xAB);
+      const std::string what = "width " + std::to_string(width) + ", round " + std::to_string(round);
+      ASSERT_TRUE(DecodePackBitsBytes(encoded.data(), extent, decoded.data(), width)) << what;
+      EXPECT_TRUE(std::equal(row.begin(), row.end(), decoded.begin())) << what;
+      EXPECT_FALSE(DecodePackBitsBytes(encoded.data(), extent, decoded.data(), width - 1)) << what;
+      EXPECT_FALSE(DecodePackBitsBytes(encoded.data(), extent, decoded.data(), width + 1)) << what;
+      EXPECT_FALSE(DecodePackBitsBytes(encoded.data(), extent - 1, decoded.data(), width)) << what;
+    }
   }
 }
 
