@@ -89,11 +89,28 @@ struct OverlayBlend {
 // whose sum is exact as well. This form takes one product instead of two.
 const double kLeastDifferenceAlpha = 4.76837158203125e-07;  // 2^-21
 
-// Whether every alpha of n columns allows the difference form.
+// Whether every alpha of n columns allows the difference form. The weights
+// alpha is formed from may pass 1 or fall below 0 by a rounding (255 × the
+// float nearest 1/255 is above 1), and those alphas don't allow it either.
+// Without a branch a column, so that the loop runs in vector lanes.
+inline bool AllowsDifferenceForm(double a) { return a == 0.0 || (a >= kLeastDifferenceAlpha && a <= 1.0); }
+
 inline bool AllowDifferenceForm(const double* alpha, int n) {
-  bool allowed = true;
-  for (int x = 0; x < n; ++x) allowed &= alpha[x] == 0.0 || alpha[x] >= kLeastDifferenceAlpha;
-  return allowed;
+  int x = 0;
+  bool refused = false;
+#if defined(__SSE2__)
+  const __m128d zero = _mm_setzero_pd(), least = _mm_set1_pd(kLeastDifferenceAlpha);
+  const __m128d one = _mm_set1_pd(1.0);
+  __m128d allowed = _mm_castsi128_pd(_mm_set1_epi32(-1));
+  for (; x + 2 <= n; x += 2) {
+    const __m128d a = _mm_loadu_pd(alpha + x);
+    const __m128d lane = _mm_or_pd(_mm_cmpeq_pd(a, zero), _mm_and_pd(_mm_cmpge_pd(a, least), _mm_cmple_pd(a, one)));
+    allowed = _mm_and_pd(allowed, lane);
+  }
+  refused = _mm_movemask_pd(allowed) != 3;
+#endif
+  for (; x < n; ++x) refused |= !AllowsDifferenceForm(alpha[x]);
+  return !refused;
 }
 
 #if defined(__SSE2__)

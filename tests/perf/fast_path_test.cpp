@@ -207,13 +207,15 @@ TEST(BandedCompositor, EverySourceOverEveryDestination) {
 
 // The mix of one channel over every source and destination value, for
 // alphas around and below the least for which the short form of the mix is
-// taken, and for the span where one column's alpha is below it: always
+// taken, just past 1 and just below 0 (as rounded weights give them), and
+// for the span where one column's alpha is below the least: always
 // trunc((1 - a) x d + s x a) to the bit.
 TEST(SpanMix, EveryDestinationAndSourceAtEveryKindOfAlpha) {
   std::vector<float> alphas = {0.0f, 1.0f, 0.5f, std::nextafter(1.0f, 0.0f), 1.0f / 255.0f,
                                std::ldexp(1.0f, -21), std::nextafter(std::ldexp(1.0f, -21), 0.0f),
                                std::nextafter(std::ldexp(1.0f, -21), 1.0f), std::ldexp(1.0f, -30),
-                               std::ldexp(1.0f, -35), 1e-12f, 2.4e-10f, 6.03e-8f};
+                               std::ldexp(1.0f, -35), 1e-12f, 2.4e-10f, 6.03e-8f,
+                               std::nextafter(1.0f, 2.0f), -1e-8f};
   std::mt19937 rng(3);
   for (int i = 0; i < 40; ++i) alphas.push_back(std::ldexp(static_cast<float>(rng() % 1000000) / 1e6f, -static_cast<int>(rng() % 40)));
   std::vector<uint8_t> source(256);
