@@ -25,6 +25,11 @@ bool Reserve(uint8_t*& buffer, size_t& size, uint64_t needed) {
   return buffer != nullptr;
 }
 
+// Read-ahead windows take at most this much memory together, and each at
+// most kMostReadAhead; a band's rows that don't fit a window are read alone.
+constexpr uint64_t kReadAheadBudget = uint64_t{16} << 20;
+constexpr uint64_t kMostReadAhead = uint64_t{1} << 20;
+
 }  // namespace
 
 ChannelView PlaneView(const LayerRecord& record, int channel) {
@@ -32,7 +37,26 @@ ChannelView PlaneView(const LayerRecord& record, int channel) {
   return ChannelView{record.planes[channel], nullptr, corner.top, 0, corner.left};
 }
 
+BandDecoder::BandDecoder(FILE* file, const LayerSet& set) : file(file), records(set.records) {
+  const int32_t count = set.count > 0 ? set.count : 0;
+  uint64_t channels = 0;
+  firstWindow = static_cast<int32_t*>(std::malloc((static_cast<size_t>(count) + 1) * sizeof(int32_t)));
+  if (firstWindow == nullptr) return;
+  for (int32_t i = 0; i < count; ++i) {
+    firstWindow[i] = static_cast<int32_t>(channels);
+    channels += set.records[i].channelRows != nullptr ? set.records[i].channelCount : 0;
+  }
+  if (channels == 0) return;
+  windowBytes = static_cast<size_t>(kReadAheadBudget / channels < kMostReadAhead ? kReadAheadBudget / channels
+                                                                                 : kMostReadAhead);
+  windows = static_cast<ReadAhead*>(std::calloc(static_cast<size_t>(channels), sizeof(ReadAhead)));
+  if (windows != nullptr) windowCount = static_cast<size_t>(channels);
+}
+
 BandDecoder::~BandDecoder() {
+  for (size_t i = 0; i < windowCount; ++i) std::free(windows[i].bytes);
+  std::free(windows);
+  std::free(firstWindow);
   std::free(encoded);
   std::free(wide);
 }
@@ -51,8 +75,58 @@ bool BandDecoder::Fetch(const LayerRecord& record, int channel, int64_t y0, int6
     return false;
   const int64_t row = y0 - located.firstRow;
   if (located.compression == kCompressionRaw) return FetchRaw(located, row, y1 - y0, skip, keep, out, stride);
-  return FetchRle(located, row, y1 - y0, skip, keep, out, stride) &&
+  const int64_t from = located.starts[row];
+  const int64_t to = located.starts[row + (y1 - y0)];
+  const uint8_t* encodedRows = to < from ? nullptr : EncodedBytes(record, channel, from, to);
+  return encodedRows != nullptr && FetchRle(located, encodedRows, from, row, y1 - y0, skip, keep, out, stride) &&
          NoteDecoded(record.channelRows[channel], y0, y1);
+}
+
+// The file's bytes [from, to) of a channel's run-length rows, from its window
+// or, when they don't fit one, read alone. Null on a failed read or
+// allocation.
+const uint8_t* BandDecoder::EncodedBytes(const LayerRecord& record, int channel, int64_t from, int64_t to) {
+  const uint64_t bytes = static_cast<uint64_t>(to - from);
+  if (windows == nullptr || bytes > windowBytes) {
+    if (!Reserve(encoded, encodedSize, bytes) || !SeekAbsolute(file, from) ||
+        !ReadBytes(file, encoded, static_cast<size_t>(bytes)))
+      return nullptr;
+    return encoded;
+  }
+  ReadAhead& window = windows[firstWindow[&record - records] + channel];
+  if (from >= window.start && to <= window.end) return window.bytes + (from - window.start);
+  // The window moves on to `from`, keeping what it holds from there, and
+  // reads on as far as the next multiple of the stream's buffer at least a
+  // window's size on, or to the end of the channel's located rows: after its
+  // first read, each read of the window starts and ends on such multiples.
+  const ChannelRows& located = record.channelRows[channel];
+  const int64_t last = located.starts[located.rowCount];
+  const int64_t block = static_cast<int64_t>(kStreamBufferBytes);
+  int64_t end = from + static_cast<int64_t>(windowBytes);
+  if (end < to) end = to;
+  end = (end + block - 1) / block * block;
+  if (end > last) end = last;
+  // No more than the channel's located rows take.
+  const uint64_t span = static_cast<uint64_t>(last - located.starts[0]);
+  const size_t capacity = static_cast<size_t>(
+      span < windowBytes + kStreamBufferBytes ? span : windowBytes + kStreamBufferBytes);
+  if (window.bytes == nullptr) {
+    window.bytes = static_cast<uint8_t*>(std::malloc(capacity + kPackBitsSlack));
+    if (window.bytes == nullptr) return nullptr;
+  }
+  const bool continues = from >= window.start && from <= window.end && window.end > window.start;
+  int64_t readFrom = from;
+  if (continues) {
+    std::memmove(window.bytes, window.bytes + (from - window.start), static_cast<size_t>(window.end - from));
+    readFrom = window.end;
+  }
+  window.start = window.end = 0;
+  if (end < to || static_cast<uint64_t>(end - from) > capacity || !SeekAbsolute(file, readFrom) ||
+      !ReadBytes(file, window.bytes + (readFrom - from), static_cast<size_t>(end - readFrom)))
+    return nullptr;
+  window.start = from;
+  window.end = end;
+  return window.bytes;
 }
 
 // Bands decode a channel's rows in order, so the rows decoded so far are one
@@ -136,13 +210,10 @@ bool BandDecoder::FetchRaw(const ChannelRows& located, int64_t row, int64_t rows
   return true;
 }
 
-bool BandDecoder::FetchRle(const ChannelRows& located, int64_t row, int64_t rows, int64_t skip,
-                           size_t keep, uint8_t* out, size_t stride) {
-  const int64_t from = located.starts[row];
-  const int64_t to = located.starts[row + rows];
-  if (to < from || !Reserve(encoded, encodedSize, static_cast<uint64_t>(to - from))) return false;
-  if (!SeekAbsolute(file, from) || !ReadBytes(file, encoded, static_cast<size_t>(to - from)))
-    return false;
+// `encodedRows` holds the file's bytes from `from` on, the band's rows.
+bool BandDecoder::FetchRle(const ChannelRows& located, const uint8_t* encodedRows, int64_t from,
+                           int64_t row, int64_t rows, int64_t skip, size_t keep, uint8_t* out,
+                           size_t stride) {
   // A row the canvas crops is decoded whole, then its samples on the canvas kept.
   const bool whole = keep == located.width;
   if (!whole && !Reserve(wide, wideSize, located.width)) return false;
@@ -151,7 +222,7 @@ bool BandDecoder::FetchRle(const ChannelRows& located, int64_t row, int64_t rows
     const int64_t extent = located.starts[row + i + 1] - start;
     if (extent < 0 || extent > UINT32_MAX) return false;
     uint8_t* target = whole ? out + static_cast<size_t>(i) * stride : wide;
-    if (!DecodePackBitsBytes(encoded + (start - from), static_cast<uint32_t>(extent), target,
+    if (!DecodePackBitsBytes(encodedRows + (start - from), static_cast<uint32_t>(extent), target,
                              located.width))
       return false;
     if (!whole) std::memcpy(out + static_cast<size_t>(i) * stride, wide + skip, keep);

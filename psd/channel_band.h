@@ -27,11 +27,12 @@ struct ChannelView {
 ChannelView PlaneView(const LayerRecord& record, int channel);
 
 // Reads and decodes the rows of located channels (ChannelRows), a band at a
-// time, through the document's stream. Owns the buffer of encoded bytes and
+// time, through the document's stream. Owns the buffers of encoded bytes and
 // the row that a channel wider than the canvas is decoded into.
 class BandDecoder {
  public:
-  explicit BandDecoder(FILE* file) : file(file) {}
+  // For the channels of `set`, whose records must outlive the decoder.
+  BandDecoder(FILE* file, const LayerSet& set);
   ~BandDecoder();
   BandDecoder(const BandDecoder&) = delete;
   BandDecoder& operator=(const BandDecoder&) = delete;
@@ -55,11 +56,27 @@ class BandDecoder {
   bool CheckRows(const ChannelRows& located, int64_t first, int64_t end);
   bool FetchRaw(const ChannelRows& located, int64_t row, int64_t rows, int64_t skip, size_t keep,
                 uint8_t* out, size_t stride);
-  bool FetchRle(const ChannelRows& located, int64_t row, int64_t rows, int64_t skip, size_t keep,
-                uint8_t* out, size_t stride);
+  bool FetchRle(const ChannelRows& located, const uint8_t* encodedRows, int64_t from, int64_t row,
+                int64_t rows, int64_t skip, size_t keep, uint8_t* out, size_t stride);
+  const uint8_t* EncodedBytes(const LayerRecord& record, int channel, int64_t from, int64_t to);
+
+  // A channel's run-length bytes read ahead of the bands that need them.
+  // A band's rows of one channel lie far from those of the next channel, and
+  // every seek costs the stream a refill of its buffer, much of it unused:
+  // reading several bands' rows of a channel at a time keeps that waste small.
+  struct ReadAhead {
+    uint8_t* bytes;
+    size_t size;
+    int64_t start, end;  // the file's bytes [start, end) held
+  };
 
   FILE* file;
-  uint8_t* encoded = nullptr;  // a band's run-length bytes of one channel
+  const LayerRecord* records;
+  int32_t* firstWindow = nullptr;  // by record: the index of its first channel's window
+  ReadAhead* windows = nullptr;    // one a channel of the set, or none at all
+  size_t windowCount = 0;
+  size_t windowBytes = 0;          // what a window reads at a time
+  uint8_t* encoded = nullptr;  // a band's run-length bytes of one channel, without a window
   size_t encodedSize = 0;
   uint8_t* wide = nullptr;     // one whole row of a channel that the canvas crops
   size_t wideSize = 0;

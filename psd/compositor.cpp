@@ -195,7 +195,7 @@ bool PsdReader::WriteIndexBands(const LayerSet& set, BitmapStorage* storage, int
   const size_t stride = static_cast<size_t>(width) + kPackBitsSlack;
   uint8_t* band = new (std::nothrow) uint8_t[static_cast<size_t>(bandRows) * stride];
   if (band == nullptr) return false;
-  BandDecoder decoder(set.file);
+  BandDecoder decoder(set.file, set);
   bool ok = true;
   for (int y0 = 0; y0 < height && ok; y0 += bandRows) {
     const int y1 = height - y0 < bandRows ? height : y0 + bandRows;

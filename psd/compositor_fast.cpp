@@ -862,7 +862,7 @@ bool PsdReader::CompositeBands(const LayerSet& set, BitmapStorage* storage, BMM_
   for (int32_t*& channel : scratch.accumulator) channel = new (std::nothrow) int32_t[scratch.bandPixels];
   bool slotsHeld = true;
   if (set.file != nullptr) {
-    scratch.decoder = new (std::nothrow) BandDecoder(set.file);
+    scratch.decoder = new (std::nothrow) BandDecoder(set.file, set);
     scratch.slotStride = columns + kPackBitsSlack;
     for (uint8_t*& slot : scratch.slots) {
       slot = new (std::nothrow) uint8_t[scratch.slotStride * static_cast<size_t>(scratch.bandRows)];

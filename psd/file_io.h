@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 
+// The buffer a document's stream reads through. Reads of whole multiples of
+// it from a multiple of it go straight from the file to the reader's memory,
+// and a seek to such an offset reads nothing ahead.
+constexpr size_t kStreamBufferBytes = size_t{1} << 16;
+
 // True when all `count` bytes arrived (a count of 0 always succeeds).
 bool ReadBytes(FILE* file, void* buffer, size_t count);
 

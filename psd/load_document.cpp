@@ -22,16 +22,15 @@ char* const kNoText = nullptr;
 // the file; without memory for it the file keeps the default buffer.
 class ReadBuffer {
  public:
-  ReadBuffer() : bytes(new (std::nothrow) char[kSize]) {}
+  ReadBuffer() : bytes(new (std::nothrow) char[kStreamBufferBytes]) {}
   ~ReadBuffer() { delete[] bytes; }
   ReadBuffer(const ReadBuffer&) = delete;
   ReadBuffer& operator=(const ReadBuffer&) = delete;
   void Attach(FILE* file) {
-    if (bytes != nullptr) std::setvbuf(file, bytes, _IOFBF, kSize);
+    if (bytes != nullptr) std::setvbuf(file, bytes, _IOFBF, kStreamBufferBytes);
   }
 
  private:
-  static constexpr size_t kSize = size_t{1} << 16;
   char* bytes;
 };
 

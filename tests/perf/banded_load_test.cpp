@@ -267,6 +267,53 @@ TEST(BandedLoad, BrokenRowsFailAsTheReferenceDoes) {
   }
 }
 
+// Channels of more run-length bytes than the reader takes in at once, so
+// that it reads each of them again and again as the bands move down: a layer
+// above the canvas's top, one below its bottom with a mask, rows that stop
+// inside their last run, and a row broken near the end of the file.
+TEST(BandedLoad, LargeChannelsMatchTheReference) {
+  std::mt19937 rng(31);
+  const int width = 3000, height = 420;
+  auto noisy = [&](int rows, int columns) {
+    Plane plane(static_cast<size_t>(rows), Bytes(static_cast<size_t>(columns)));
+    for (Bytes& row : plane)
+      for (size_t c = 0; c < row.size(); ++c)
+        row[c] = rng() % 5 == 0 && c > 0 ? row[c - 1] : static_cast<uint8_t>(rng());
+    return plane;
+  };
+  auto layer = [&](int32_t top, int32_t bottom, bool masked) {
+    psdw::Layer l;
+    l.top = top, l.bottom = bottom, l.left = 0, l.right = width;
+    for (int16_t id = -1; id < 3; ++id) {
+      psdw::Channel channel;
+      channel.id = id;
+      channel.samples = noisy(bottom - top, width);
+      channel.compression = psdw::kRle;
+      if (id == 1) channel.encoded = LenientRunLength(rng, channel.samples);
+      l.channels.push_back(channel);
+    }
+    if (masked) {
+      l.mask = psdw::MaskBlock{top + 10, 100, bottom - 10, width - 100, 0, 0, 0, {}, {}};
+      psdw::Channel mask;
+      mask.id = -2;
+      mask.samples = noisy(bottom - top - 20, width - 200);
+      mask.compression = psdw::kRle;
+      l.channels.push_back(mask);
+    }
+    l.opacity = 180;
+    return l;
+  };
+  psdw::Document doc = psdw::LayeredRgb(height, width, {});
+  doc.layers.present = true;
+  doc.layers.layers = {layer(-40, height, false), layer(30, height + 50, true)};
+  const Bytes bytes = doc.Build();
+  ASSERT_NE(nullptr, compose_test::LoadBytes(bytes).storage);
+  ExpectSameLoad(bytes, "large channels");
+  Bytes broken = bytes;
+  broken[bytes.size() * 9 / 10] ^= 0x80;
+  ExpectSameLoad(broken, "large channels, a byte changed");
+}
+
 // Every allocation of a banded load refused in turn, in documents that take
 // each way through it (rows placed by their counts, rows found out of place
 // and scanned again, dissolve records, an indexed merged image): the load
