@@ -27,8 +27,8 @@ bool Reserve(uint8_t*& buffer, size_t& size, uint64_t needed) {
 
 // Read-ahead windows take at most this much memory together, and each at
 // most kMostReadAhead; a band's rows that don't fit a window are read alone.
-constexpr uint64_t kReadAheadBudget = uint64_t{16} << 20;
-constexpr uint64_t kMostReadAhead = uint64_t{1} << 20;
+constexpr size_t kReadAheadBudget = size_t{16} << 20;
+constexpr size_t kMostReadAhead = size_t{1} << 20;
 
 }  // namespace
 
@@ -46,9 +46,10 @@ BandDecoder::BandDecoder(FILE* file, const LayerSet& set) : file(file), records(
     firstWindow[i] = static_cast<int32_t>(channels);
     channels += set.records[i].channelRows != nullptr ? set.records[i].channelCount : 0;
   }
-  if (channels == 0) return;
-  windowBytes = static_cast<size_t>(kReadAheadBudget / channels < kMostReadAhead ? kReadAheadBudget / channels
-                                                                                 : kMostReadAhead);
+  if (channels == 0 || channels > SIZE_MAX / sizeof(ReadAhead)) return;
+  // In size_t: a 32-bit build has no 64-bit division of its own.
+  const size_t share = kReadAheadBudget / static_cast<size_t>(channels);
+  windowBytes = share < kMostReadAhead ? share : kMostReadAhead;
   windows = static_cast<ReadAhead*>(std::calloc(static_cast<size_t>(channels), sizeof(ReadAhead)));
   if (windows != nullptr) windowCount = static_cast<size_t>(channels);
 }
@@ -104,7 +105,7 @@ const uint8_t* BandDecoder::EncodedBytes(const LayerRecord& record, int channel,
   const int64_t block = static_cast<int64_t>(kStreamBufferBytes);
   int64_t end = from + static_cast<int64_t>(windowBytes);
   if (end < to) end = to;
-  end = (end + block - 1) / block * block;
+  end = (end + block - 1) & ~(block - 1);  // the buffer's size is a power of two
   if (end > last) end = last;
   // No more than the channel's located rows take.
   const uint64_t span = static_cast<uint64_t>(last - located.starts[0]);

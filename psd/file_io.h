@@ -9,6 +9,7 @@
 // it from a multiple of it go straight from the file to the reader's memory,
 // and a seek to such an offset reads nothing ahead.
 constexpr size_t kStreamBufferBytes = size_t{1} << 16;
+static_assert((kStreamBufferBytes & (kStreamBufferBytes - 1)) == 0, "a power of two");
 
 // True when all `count` bytes arrived (a count of 0 always succeeds).
 bool ReadBytes(FILE* file, void* buffer, size_t count);
