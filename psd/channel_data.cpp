@@ -19,6 +19,44 @@ namespace {
 constexpr uint64_t kSamplesPerRun = 128;
 constexpr uint64_t kSmallestRun = 2;
 
+uint16_t CountOf(const uint16_t* counts, uint32_t row) {
+  uint16_t count = counts[row];
+  SwapBytes16(count);
+  return count;
+}
+
+// Checks rows [first, end) of a channel from the file's position on, in
+// memory, a few hundred kilobytes of them at a time: every row must end
+// exactly at its count with `width` samples (a row whose last run reaches
+// past its count moves the rows after it, which placing by counts can't
+// follow). Leaves the file right after the last row. False on a failed read
+// or allocation, or on a row that doesn't end at its count.
+bool CheckCountedRows(FILE* file, const uint16_t* counts, uint32_t first, uint32_t end, uint32_t width) {
+  constexpr uint64_t kBlock = uint64_t{1} << 18;
+  uint64_t total = 0;
+  for (uint32_t r = first; r < end; ++r) total += CountOf(counts, r);
+  if (first >= end) return true;
+  // A block takes whole rows: up to kBlock bytes, or one row longer than that.
+  const uint64_t blockBytes = total < kBlock + 65535 ? total : kBlock + 65535;
+  uint8_t* bytes = static_cast<uint8_t*>(AllocateBytes(blockBytes + kPackBitsSlack));
+  uint8_t* row = static_cast<uint8_t*>(AllocateBytes(static_cast<uint64_t>(width) + kPackBitsSlack));
+  bool ok = bytes != nullptr && row != nullptr;
+  for (uint32_t r = first; r < end && ok;) {
+    uint32_t stop = r;
+    uint64_t taken = 0;
+    while (stop < end && (stop == r || taken + CountOf(counts, stop) <= kBlock)) taken += CountOf(counts, stop++);
+    ok = ReadBytes(file, bytes, static_cast<size_t>(taken));
+    for (size_t offset = 0; ok && r < stop; ++r) {
+      const uint16_t count = CountOf(counts, r);
+      ok = DecodePackBitsBytes(bytes + offset, count, row, width);
+      offset += count;
+    }
+  }
+  std::free(bytes);
+  std::free(row);
+  return ok;
+}
+
 // In the per-layer layout a channel the compositor has no use for is passed
 // over by its listed length instead of decoded: an id without a role has a
 // geometry of its own (the real user mask -3 has its own rectangle), and a
@@ -243,32 +281,28 @@ int PsdReader::PlaceRleRows(const uint16_t* counts, FILE* file, uint32_t rows, i
   const int64_t position = FilePosition(file);
   if (position < 0) return 0;
   uint64_t total = 0;
-  for (uint32_t r = 0; r < rows; ++r) {
-    uint16_t count = counts[r];
-    SwapBytes16(count);
-    total += count;
-  }
+  for (uint32_t r = 0; r < rows; ++r) total += CountOf(counts, r);
   if (!BytesRemain(file, documentSize, total)) return 0;
   // Each row starts where the one above ends by its count. Rows the canvas
-  // never shows are checked now; the others as the bands decode them.
+  // never shows, above it and below it, are checked now; the others as the
+  // bands decode them.
+  // `skipped` is negative for a channel wholly below the canvas.
+  const uint32_t above = skipped <= 0 ? 0 : (skipped < rows ? static_cast<uint32_t>(skipped) : rows);
+  const uint32_t below = above + static_cast<uint32_t>(located.rowCount);
+  if (!CheckCountedRows(file, counts, 0, above, located.width)) return 0;
   int64_t at = position;
-  int64_t streamAt = position;
-  for (uint32_t r = 0; r < rows; ++r) {
-    uint16_t count = counts[r];
-    SwapBytes16(count);
-    const int64_t index = static_cast<int64_t>(r) - skipped;
-    if (index >= 0 && index < located.rowCount) {
-      located.starts[index] = at;
-    } else {
-      uint32_t consumed = 0;
-      if ((streamAt != at && !SeekAbsolute(file, at)) ||
-          !ScanPackBitsRow(file, count, located.width, &consumed) || consumed != count)
-        return 0;
-      streamAt = at + count;
-    }
-    at += count;
-    if (located.rowCount > 0 && index == located.rowCount - 1) located.starts[located.rowCount] = at;
+  for (uint32_t r = 0; r < above; ++r) at += CountOf(counts, r);
+  int64_t streamAt = at;
+  for (int32_t index = 0; index < located.rowCount; ++index) {
+    located.starts[index] = at;
+    at += CountOf(counts, above + static_cast<uint32_t>(index));
+  }
+  if (located.rowCount > 0) located.starts[located.rowCount] = at;
+  if (below < rows) {
+    if ((streamAt != at && !SeekAbsolute(file, at)) || !CheckCountedRows(file, counts, below, rows, located.width))
+      return 0;
+    streamAt = position + static_cast<int64_t>(total);
   }
   located.checkedFirst = located.checkedEnd = located.firstRow;
-  return streamAt == at || SeekAbsolute(file, at);
+  return streamAt == position + static_cast<int64_t>(total) || SeekAbsolute(file, position + static_cast<int64_t>(total));
 }

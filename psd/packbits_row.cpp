@@ -120,6 +120,16 @@ bool WalkPackBitsRow(FILE* file, uint16_t count, uint8_t* row, uint32_t width, u
 }
 
 #if defined(__SSE2__)
+// Every byte value repeated 16 times: a repeat's block is one load.
+struct RepeatedBytes {
+  alignas(16) uint8_t blocks[256][16];
+  constexpr RepeatedBytes() : blocks() {
+    for (int v = 0; v < 256; ++v)
+      for (int i = 0; i < 16; ++i) blocks[v][i] = static_cast<uint8_t>(v);
+  }
+};
+constexpr RepeatedBytes kRepeated;
+
 // Decodes runs while no run can reach past the row or the extent: a run gives
 // at most 128 samples from at most 129 bytes, and a block move stays within
 // kPackBitsSlack of the run's end. Without checks per run, each kind of run
@@ -145,7 +155,7 @@ void DecodeUncheckedRuns(const uint8_t*& p, const uint8_t* end, uint8_t* row, ui
       written += header + 1;
       p += header + 2;
     } else {
-      const __m128i repeated = _mm_set1_epi8(static_cast<char>(p[1]));
+      const __m128i repeated = _mm_load_si128(reinterpret_cast<const __m128i*>(kRepeated.blocks[p[1]]));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), repeated);
       const uint32_t samples = 257 - header;
       if (samples > kPackBitsSlack) {
