@@ -32,6 +32,7 @@
 #include "psd/packbits_row.h"
 #include "psd/psd_reader.h"
 #include "psd/span_mix.h"
+#include "psd/span_mix_wide.h"
 
 namespace {
 
@@ -165,6 +166,7 @@ struct Scratch {
   double* alpha;
   double* keep;
   uint8_t* blended;         // blended source of one channel
+  bool wideLanes;           // difference-form mixes four columns at a time
 };
 
 int ClampColumn(int64_t value, int width) {
@@ -420,12 +422,38 @@ void MixSpanIn(int32_t* const destination[3], const uint8_t* const source[3], in
   }
 }
 
+constexpr span_mix_wide::Blend WideOf(NormalBlend) { return span_mix_wide::kNormal; }
+constexpr span_mix_wide::Blend WideOf(MultiplyBlend) { return span_mix_wide::kMultiply; }
+constexpr span_mix_wide::Blend WideOf(ScreenBlend) { return span_mix_wide::kScreen; }
+constexpr span_mix_wide::Blend WideOf(OverlayBlend) { return span_mix_wide::kOverlay; }
+
+// The columns a wide-lane mix of the span takes, from the first.
+int MixWide(span_mix_wide::Blend blend, int32_t* const destination[3], const uint8_t* const source[3],
+            int n, const uint8_t* transparency, bool perColumn, const double* alpha,
+            const Scratch& scratch) {
+  if (perColumn) return span_mix_wide::MixByColumn(blend, destination, source, n, alpha);
+  if (transparency != nullptr)
+    return span_mix_wide::MixBySample(blend, destination, source, n, transparency, scratch.alphaBySample);
+  return span_mix_wide::MixConstant(blend, destination, source, n, scratch.alphaBySample[0]);
+}
+
 template <typename Blend>
 void MixSpan(int32_t* const destination[3], const uint8_t* const source[3], int n,
              const uint8_t* transparency, bool perColumn, const double* alpha, const double* keep,
              const Scratch& scratch, bool byDifference) {
-  if (byDifference) MixSpanIn<Blend, true>(destination, source, n, transparency, perColumn, alpha, keep, scratch);
-  else MixSpanIn<Blend, false>(destination, source, n, transparency, perColumn, alpha, keep, scratch);
+  if (!byDifference) {
+    MixSpanIn<Blend, false>(destination, source, n, transparency, perColumn, alpha, keep, scratch);
+    return;
+  }
+  const int done = scratch.wideLanes ? MixWide(WideOf(Blend()), destination, source, n, transparency,
+                                               perColumn, alpha, scratch)
+                                     : 0;
+  if (done == n) return;
+  int32_t* const restDestination[3] = {destination[0] + done, destination[1] + done, destination[2] + done};
+  const uint8_t* const restSource[3] = {source[0] + done, source[1] + done, source[2] + done};
+  MixSpanIn<Blend, true>(restDestination, restSource, n - done,
+                         transparency != nullptr ? transparency + done : nullptr, perColumn, alpha + done,
+                         keep + done, scratch);
 }
 
 // The weights of one record along one row, by canvas column.
@@ -853,6 +881,7 @@ bool PsdReader::CompositeBands(const LayerSet& set, BitmapStorage* storage, BMM_
   Scratch* held = new (std::nothrow) Scratch();
   if (held == nullptr) return false;
   Scratch& scratch = *held;
+  scratch.wideLanes = wideLanesAllowed && span_mix_wide::Available();
   scratch.width = width > 0 ? width : 0;
   scratch.bandRows = BandRowsFor(width, height);
   const size_t columns = width > 0 ? static_cast<size_t>(width) : 1;

@@ -90,6 +90,9 @@ class PsdReader : public BitmapIO {
   // Set to have loads decode every plane whole and CompositeLayers take the
   // per-pixel walk for every row: the reference form that the banded one equals.
   bool perPixelCompositor = false;
+  // Whether the banded compositor mixes four columns at a time where the
+  // processor has the lanes for it; cleared, it keeps to two (the same bits).
+  bool wideLanesAllowed = true;
   // How the channel readers take rows in: decoded into planes (the reference
   // form, and every call outside a load), or located for the banded
   // compositor, either scanned (each row checked as it is located) or placed

@@ -119,10 +119,15 @@ struct Flattened {
   int nextDraw;  // the generator's next number: equal only after equal draws
 };
 
-Flattened Flatten(const LayerSet& set, uint16_t mode, int width, int height, bool perPixel) {
+// The per-pixel walk, or the banded compositor with or without the wide
+// lanes (which this processor may not have: then both banded forms are one).
+enum class Form { kWalk, kBanded, kBandedTwoLanes };
+
+Flattened Flatten(const LayerSet& set, uint16_t mode, int width, int height, Form form) {
   PsdReader reader;
   EXPECT_TRUE(compose_test::SetHeader(reader, mode, height, width, mode == 3 ? 3 : 1));
-  reader.perPixelCompositor = perPixel;
+  reader.perPixelCompositor = form == Form::kWalk;
+  reader.wideLanesAllowed = form != Form::kBandedTwoLanes;
   RecordingStorage storage(width, height, 4321);
   std::srand(12345);
   EXPECT_TRUE(reader.CompositeLayers(set, &storage));
@@ -131,17 +136,20 @@ Flattened Flatten(const LayerSet& set, uint16_t mode, int width, int height, boo
 
 void ExpectSameFlatten(const LayerSet& set, uint16_t mode, int width, int height,
                        const std::string& what) {
-  const Flattened walk = Flatten(set, mode, width, height, true);
-  const Flattened rows = Flatten(set, mode, width, height, false);
-  ASSERT_EQ(walk.pixels.size(), rows.pixels.size());
-  for (size_t i = 0; i < walk.pixels.size(); ++i) {
-    const BMM_Color_64& a = walk.pixels[i];
-    const BMM_Color_64& b = rows.pixels[i];
-    ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a)
-        << what << " at x " << i % width << ", y " << i / width << ": walk (" << a.r << ", "
-        << a.g << ", " << a.b << "), rows (" << b.r << ", " << b.g << ", " << b.b << ")";
+  const Flattened walk = Flatten(set, mode, width, height, Form::kWalk);
+  for (const Form form : {Form::kBanded, Form::kBandedTwoLanes}) {
+    const Flattened rows = Flatten(set, mode, width, height, form);
+    const std::string how = what + (form == Form::kBanded ? "" : ", two lanes");
+    ASSERT_EQ(walk.pixels.size(), rows.pixels.size());
+    for (size_t i = 0; i < walk.pixels.size(); ++i) {
+      const BMM_Color_64& a = walk.pixels[i];
+      const BMM_Color_64& b = rows.pixels[i];
+      ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a)
+          << how << " at x " << i % width << ", y " << i / width << ": walk (" << a.r << ", "
+          << a.g << ", " << a.b << "), rows (" << b.r << ", " << b.g << ", " << b.b << ")";
+    }
+    EXPECT_EQ(walk.nextDraw, rows.nextDraw) << how << ": dissolve draws differ";
   }
-  EXPECT_EQ(walk.nextDraw, rows.nextDraw) << what << ": dissolve draws differ";
 }
 
 TEST(BandedCompositor, MatchesThePerPixelWalkOnGeneratedSets) {
