@@ -27,7 +27,7 @@ bool Reserve(uint8_t*& buffer, size_t& size, uint64_t needed) {
 
 // Read-ahead windows take at most this much memory together, and each at
 // most kMostReadAhead; a band's rows that don't fit a window are read alone.
-constexpr size_t kReadAheadBudget = size_t{16} << 20;
+constexpr size_t kReadAheadBudget = size_t{24} << 20;
 constexpr size_t kMostReadAhead = size_t{1} << 20;
 
 }  // namespace
@@ -97,20 +97,19 @@ const uint8_t* BandDecoder::EncodedBytes(const LayerRecord& record, int channel,
   ReadAhead& window = windows[firstWindow[&record - records] + channel];
   if (from >= window.start && to <= window.end) return window.bytes + (from - window.start);
   // The window moves on to `from`, keeping what it holds from there, and
-  // reads on as far as the next multiple of the stream's buffer at least a
-  // window's size on, or to the end of the channel's located rows: after its
-  // first read, each read of the window starts and ends on such multiples.
+  // reads on to the last multiple of the stream's buffer within a window's
+  // size of `from` (or, should that not reach `to`, to `to`), and no further
+  // than the end of the channel's located rows: so a window's reads mostly
+  // start and end on such multiples.
   const ChannelRows& located = record.channelRows[channel];
   const int64_t last = located.starts[located.rowCount];
   const int64_t block = static_cast<int64_t>(kStreamBufferBytes);
-  int64_t end = from + static_cast<int64_t>(windowBytes);
+  int64_t end = (from + static_cast<int64_t>(windowBytes)) & ~(block - 1);  // a power of two
   if (end < to) end = to;
-  end = (end + block - 1) & ~(block - 1);  // the buffer's size is a power of two
   if (end > last) end = last;
   // No more than the channel's located rows take.
   const uint64_t span = static_cast<uint64_t>(last - located.starts[0]);
-  const size_t capacity = static_cast<size_t>(
-      span < windowBytes + kStreamBufferBytes ? span : windowBytes + kStreamBufferBytes);
+  const size_t capacity = static_cast<size_t>(span < windowBytes ? span : windowBytes);
   if (window.bytes == nullptr) {
     window.bytes = static_cast<uint8_t*>(std::malloc(capacity + kPackBitsSlack));
     if (window.bytes == nullptr) return nullptr;
