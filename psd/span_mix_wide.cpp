@@ -1,5 +1,6 @@
 // Built for 256-bit lanes (see psd/CMakeLists.txt) and only run where
-// Available() says so; elsewhere, and on other processors, it mixes nothing.
+// Available() (wide_lanes_available.cpp, built without them) says so; built
+// for other processors, it mixes nothing.
 //
 // The blends are written out again here rather than shared with span_mix.h:
 // this file must not compile any inline function that other files use too,
@@ -21,13 +22,6 @@ namespace span_mix_wide {
 #if defined(__AVX2__)
 
 namespace {
-
-// CPUID leaf `leaf`, subleaf `sub`: eax, ebx, ecx, edx.
-void Cpuid(uint32_t leaf, uint32_t sub, uint32_t registers[4]) {
-  __asm__ volatile("cpuid"
-                   : "=a"(registers[0]), "=b"(registers[1]), "=c"(registers[2]), "=d"(registers[3])
-                   : "a"(leaf), "c"(sub));
-}
 
 // The blends, each by span_mix's expressions for two lanes, in four.
 inline __m256d Truncated(__m256d value) { return _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(value)); }
@@ -158,21 +152,6 @@ int MixBy(Blend blend, int32_t* const destination[3], const uint8_t* const sourc
 
 }  // namespace
 
-bool Available() {
-  uint32_t r[4];
-  Cpuid(0, 0, r);
-  if (r[0] < 7) return false;
-  Cpuid(1, 0, r);
-  const bool avx = (r[2] & (1u << 28)) != 0, savesRegisters = (r[2] & (1u << 27)) != 0;
-  if (!avx || !savesRegisters) return false;
-  // The system saves the upper halves of the registers (XCR0 bits 1 and 2).
-  uint32_t low = 0, high = 0;
-  __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-  if ((low & 6u) != 6u) return false;
-  Cpuid(7, 0, r);
-  return (r[1] & (1u << 5)) != 0;
-}
-
 int MixByColumn(Blend blend, int32_t* const destination[3], const uint8_t* const source[3], int n,
                 const double* alpha) {
   return MixBy(blend, destination, source, n, AlphaArrays{alpha});
@@ -190,7 +169,6 @@ int MixConstant(Blend blend, int32_t* const destination[3], const uint8_t* const
 
 #else
 
-bool Available() { return false; }
 int MixByColumn(Blend, int32_t* const[3], const uint8_t* const[3], int, const double*) { return 0; }
 int MixBySample(Blend, int32_t* const[3], const uint8_t* const[3], int, const uint8_t*, const double*) {
   return 0;
