@@ -40,7 +40,7 @@ ChannelView PlaneView(const LayerRecord& record, int channel) {
 BandDecoder::BandDecoder(FILE* file, const LayerSet& set) : file(file), records(set.records) {
   const int32_t count = set.count > 0 ? set.count : 0;
   uint64_t channels = 0;
-  firstWindow = static_cast<int32_t*>(std::malloc((static_cast<size_t>(count) + 1) * sizeof(int32_t)));
+  firstWindow = static_cast<int32_t*>(std::malloc(static_cast<size_t>(count > 0 ? count : 1) * sizeof(int32_t)));
   if (firstWindow == nullptr) return;
   for (int32_t i = 0; i < count; ++i) {
     firstWindow[i] = static_cast<int32_t>(channels);

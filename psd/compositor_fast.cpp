@@ -139,8 +139,7 @@ struct Scratch {
   float sample[256];    // s × c
   float inverted[256];  // 1 − s × c
   double alphaBySample[256];  // alpha by transparency sample, rounded to single, widened
-  double keepBySample[256];
-  const RecordPlan* alphaTableOf;  // the record the two tables above are for
+  const RecordPlan* alphaTableOf;  // the record the table above is for
   bool alphaTableByDifference;     // every alpha of the table allows the difference form
   float coverByMask[256];  // opacity weight × mask weight, rounded to single, by mask sample
   const RecordPlan* coverTableOf;  // the record the table above is for
@@ -161,10 +160,9 @@ struct Scratch {
   int32_t* cursor;
   uint16_t* draws;
   size_t drawCapacity;
-  // alpha per column for the record being drawn, and 1 − alpha, both
-  // widened to double once for the three channels' mixes.
+  // alpha per column for the record being drawn, widened to double once
+  // for the three channels' mixes.
   double* alpha;
-  double* keep;
   uint8_t* blended;         // blended source of one channel
   bool wideLanes;           // difference-form mixes four columns at a time
 };
@@ -409,16 +407,16 @@ using span_mix::ScreenBlend;
 // The span's mix under one blend, alpha from wherever it comes.
 template <typename Blend, bool kByDifference>
 void MixSpanIn(int32_t* const destination[3], const uint8_t* const source[3], int n,
-               const uint8_t* transparency, bool perColumn, const double* alpha, const double* keep,
+               const uint8_t* transparency, bool perColumn, const double* alpha,
                const Scratch& scratch) {
   if (perColumn) {
-    MixSamples<Blend, kByDifference>(destination, source, n, AlphaArrays{alpha, keep});
+    MixSamples<Blend, kByDifference>(destination, source, n, AlphaArrays{alpha});
   } else if (transparency != nullptr) {
     MixSamples<Blend, kByDifference>(
-        destination, source, n, AlphaBySample{transparency, scratch.alphaBySample, scratch.keepBySample});
+        destination, source, n, AlphaBySample{transparency, scratch.alphaBySample});
   } else {
     MixSamples<Blend, kByDifference>(destination, source, n,
-                                     AlphaConstant{scratch.alphaBySample[0], scratch.keepBySample[0]});
+                                     AlphaConstant{scratch.alphaBySample[0]});
   }
 }
 
@@ -439,10 +437,10 @@ int MixWide(span_mix_wide::Blend blend, int32_t* const destination[3], const uin
 
 template <typename Blend>
 void MixSpan(int32_t* const destination[3], const uint8_t* const source[3], int n,
-             const uint8_t* transparency, bool perColumn, const double* alpha, const double* keep,
-             const Scratch& scratch, bool byDifference) {
+             const uint8_t* transparency, bool perColumn, const double* alpha, const Scratch& scratch,
+             bool byDifference) {
   if (!byDifference) {
-    MixSpanIn<Blend, false>(destination, source, n, transparency, perColumn, alpha, keep, scratch);
+    MixSpanIn<Blend, false>(destination, source, n, transparency, perColumn, alpha, scratch);
     return;
   }
   const int done = scratch.wideLanes ? MixWide(WideOf(Blend()), destination, source, n, transparency,
@@ -453,7 +451,7 @@ void MixSpan(int32_t* const destination[3], const uint8_t* const source[3], int 
   const uint8_t* const restSource[3] = {source[0] + done, source[1] + done, source[2] + done};
   MixSpanIn<Blend, true>(restDestination, restSource, n - done,
                          transparency != nullptr ? transparency + done : nullptr, perColumn, alpha + done,
-                         keep + done, scratch);
+                         scratch);
 }
 
 // The weights of one record along one row, by canvas column.
@@ -553,7 +551,7 @@ RowWeights WeightsOfRow(PsdReader& reader, const LayerRecord& record, const Reco
 // The span mixes of the forms the mix loop blends, by form.
 typedef void (*SpanMix)(int32_t* const destination[3], const uint8_t* const source[3], int n,
                         const uint8_t* transparency, bool perColumn, const double* alpha,
-                        const double* keep, const Scratch& scratch, bool byDifference);
+                        const Scratch& scratch, bool byDifference);
 const SpanMix kSpanMixes[] = {MixSpan<NormalBlend>, MixSpan<MultiplyBlend>, MixSpan<ScreenBlend>,
                               nullptr, MixSpan<OverlayBlend>};
 static_assert(kFormNormal == 0 && kFormMultiply == 1 && kFormScreen == 2 && kFormPerChannel == 3 &&
@@ -604,7 +602,6 @@ void AlphasWithoutRanges(const RecordPlan& plan, const RowWeights& weights, Scra
     const double a = static_cast<float>(static_cast<double>(weights.TransparencyAt(x)) *
                                         static_cast<double>(cover));
     scratch.alpha[x] = a;
-    scratch.keep[x] = 1.0 - a;
   }
 }
 
@@ -625,7 +622,6 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
   int begin = plan.spanBegin, end = plan.spanEnd;
   if (!plan.dissolve && !NarrowToWeighedColumns(plan, weights, &begin, &end)) return;
   double* alpha = scratch.alpha;
-  double* keep = scratch.keep;
   float maskWeight = 1.0f, transparencyWeight = 1.0f, rangeWeight = 1.0f;
 
   if (plan.form == kFormPerPixel) {
@@ -651,14 +647,11 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
     // alpha depends on the transparency sample alone, or on nothing: a table
     // for the record, kept while its rows are drawn.
     scratch.alphaTableOf = &plan;
-    int entries = 0;
-    for (int s = 0; s < 256; ++s) {
+    const int entries = weights.transparency != nullptr ? 256 : 1;
+    for (int s = 0; s < entries; ++s) {
       scratch.alphaBySample[s] =
           Alpha(1.0f, weights.transparency != nullptr ? scratch.sample[s] : 1.0f, plan.maskConstant,
                 plan.opacityWeight);
-      scratch.keepBySample[s] = 1.0 - scratch.alphaBySample[s];
-      ++entries;
-      if (weights.transparency == nullptr) break;
     }
     scratch.alphaTableByDifference = AllowDifferenceForm(scratch.alphaBySample, entries);
   }
@@ -670,7 +663,6 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
       weights.At(x, maskWeight, transparencyWeight, rangeWeight);
       const double a = Alpha(rangeWeight, transparencyWeight, maskWeight, opacityWeight);
       alpha[x] = a;
-      keep[x] = 1.0 - a;
     }
   }
   int32_t* const spanDestination[3] = {accumulator[0] + begin, accumulator[1] + begin,
@@ -683,17 +675,15 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
   const bool byDifference =
       perColumn ? AllowDifferenceForm(alpha + begin, n) : scratch.alphaTableByDifference;
   if (plan.form != kFormPerChannel) {
-    kSpanMixes[plan.form](spanDestination, source, n, transparency, perColumn, alpha + begin,
-                          keep + begin, scratch, byDifference);
+    kSpanMixes[plan.form](spanDestination, source, n, transparency, perColumn, alpha + begin, scratch,
+                          byDifference);
     return;
   }
 
   // A table by source and destination, channel after channel; alpha per column.
   if (!perColumn) {
     for (int x = 0; x < n; ++x) {
-      const uint8_t t = transparency != nullptr ? transparency[x] : 0;
-      alpha[begin + x] = scratch.alphaBySample[t];
-      keep[begin + x] = scratch.keepBySample[t];
+      alpha[begin + x] = scratch.alphaBySample[transparency != nullptr ? transparency[x] : 0];
     }
   }
   // Local pointers: the compiler can't tell that the byte stores below leave
@@ -703,7 +693,7 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
   for (int c = 0; c < 3; ++c) {
     int32_t* const destination = spanDestination[c];
     for (int x = 0; x < n; ++x) blended[x] = table[source[c][x] * 256 + destination[x]];
-    MixChannel(destination, blended, alpha + begin, keep + begin, 0, n, byDifference);
+    MixChannel(destination, blended, alpha + begin, 0, n, byDifference);
   }
 }
 
@@ -852,7 +842,6 @@ void ReleaseScratch(Scratch* scratch) {
   delete[] scratch->cursor;
   std::free(scratch->draws);
   delete[] scratch->alpha;
-  delete[] scratch->keep;
   delete[] scratch->blended;
   delete scratch;
 }
@@ -900,11 +889,10 @@ bool PsdReader::CompositeBands(const LayerSet& set, BitmapStorage* storage, BMM_
     slotsHeld = slotsHeld && scratch.decoder != nullptr;
   }
   scratch.alpha = new (std::nothrow) double[columns];
-  scratch.keep = new (std::nothrow) double[columns];
   scratch.blended = new (std::nothrow) uint8_t[columns];
   if (scratch.plans == nullptr || scratch.accumulator[0] == nullptr ||
       scratch.accumulator[1] == nullptr || scratch.accumulator[2] == nullptr || !slotsHeld ||
-      scratch.alpha == nullptr || scratch.keep == nullptr || scratch.blended == nullptr) {
+      scratch.alpha == nullptr || scratch.blended == nullptr) {
     ReleaseScratch(held);
     return false;
   }

@@ -21,6 +21,8 @@ namespace span_mix {
 // `w` and `u` are the overlay's destination weight and its complement.
 #if defined(__SSE2__)
 inline __m128d Truncated(__m128d value) { return _mm_cvtepi32_pd(_mm_cvttpd_epi32(value)); }
+// 1 − alpha, as the mix forms it.
+inline __m128d Keep(__m128d alpha) { return _mm_sub_pd(_mm_set1_pd(1.0), alpha); }
 #endif
 
 struct NormalBlend {
@@ -163,7 +165,7 @@ inline void MixFour(int32_t* destination, const uint8_t* source, __m128d aLow, _
 // The mix of one channel over columns [begin, end): d = trunc((1 − alpha) × d
 // + s × alpha), kept to its low 8 bits, as BlendPixel does it per pixel.
 inline void MixChannel(int32_t* destination, const uint8_t* source, const double* alpha,
-                const double* keep, int begin, int end, bool byDifference) {
+                int begin, int end, bool byDifference) {
   int x = begin;
 #if defined(__SSE2__)
   if (byDifference) {
@@ -174,11 +176,11 @@ inline void MixChannel(int32_t* destination, const uint8_t* source, const double
   }
   for (; x + 4 <= end; x += 4) {
     MixFour(destination + x, source + x, _mm_loadu_pd(alpha + x), _mm_loadu_pd(alpha + x + 2),
-            _mm_loadu_pd(keep + x), _mm_loadu_pd(keep + x + 2));
+            Keep(_mm_loadu_pd(alpha + x)), Keep(_mm_loadu_pd(alpha + x + 2)));
   }
 #endif
   for (; x < end; ++x) {
-    const int mixed = static_cast<int>(keep[x] * destination[x] +
+    const int mixed = static_cast<int>((1.0 - alpha[x]) * destination[x] +
                                        static_cast<double>(source[x]) * alpha[x]);
     destination[x] = mixed & 0xFF;
   }
@@ -189,21 +191,16 @@ inline void MixChannel(int32_t* destination, const uint8_t* source, const double
 // Pair() gives columns x and x + 1 in the two lanes of a register.
 struct AlphaArrays {
   const double* alpha;
-  const double* keep;
-  void At(int x, double& a, double& k) const { a = alpha[x], k = keep[x]; }
+  double At(int x) const { return alpha[x]; }
   bool Clear(int) const { return false; }
 #if defined(__SSE2__)
-  void Pair(int x, __m128d& a, __m128d& k) const {
-    a = _mm_loadu_pd(alpha + x);
-    k = _mm_loadu_pd(keep + x);
-  }
+  __m128d Pair(int x) const { return _mm_loadu_pd(alpha + x); }
 #endif
 };
 struct AlphaBySample {
   const uint8_t* transparency;  // byte x of the span
   const double* alpha;
-  const double* keep;
-  void At(int x, double& a, double& k) const { a = alpha[transparency[x]], k = keep[transparency[x]]; }
+  double At(int x) const { return alpha[transparency[x]]; }
   // Columns x to x + 3 all clear: transparency samples of 0, alpha 0.
   bool Clear(int x) const {
     uint32_t samples;
@@ -211,22 +208,17 @@ struct AlphaBySample {
     return samples == 0 && alpha[0] == 0.0;
   }
 #if defined(__SSE2__)
-  void Pair(int x, __m128d& a, __m128d& k) const {
-    const uint8_t t0 = transparency[x], t1 = transparency[x + 1];
-    a = _mm_loadh_pd(_mm_load_sd(alpha + t0), alpha + t1);
-    k = _mm_loadh_pd(_mm_load_sd(keep + t0), keep + t1);
+  __m128d Pair(int x) const {
+    return _mm_loadh_pd(_mm_load_sd(alpha + transparency[x]), alpha + transparency[x + 1]);
   }
 #endif
 };
 struct AlphaConstant {
-  double alpha, keep;
-  void At(int, double& a, double& k) const { a = alpha, k = keep; }
+  double alpha;
+  double At(int) const { return alpha; }
   bool Clear(int) const { return false; }
 #if defined(__SSE2__)
-  void Pair(int, __m128d& a, __m128d& k) const {
-    a = _mm_set1_pd(alpha);
-    k = _mm_set1_pd(keep);
-  }
+  __m128d Pair(int) const { return _mm_set1_pd(alpha); }
 #endif
 };
 
@@ -251,9 +243,10 @@ void MixSamples(int32_t* const destination[3], const uint8_t* const source[3], i
   for (; x + 4 <= n; x += 4) {
     // Where alpha is 0 the mix gives the destination exactly: nothing to do.
     if (at.Clear(x)) continue;
-    __m128d aLow, aHigh, kLow, kHigh;
-    at.Pair(x, aLow, kLow);
-    at.Pair(x + 2, aHigh, kHigh);
+    const __m128d aLow = at.Pair(x), aHigh = at.Pair(x + 2);
+    // 1 − alpha, only the two-product form takes.
+    const __m128d kLow = kByDifference ? __m128d() : Keep(aLow);
+    const __m128d kHigh = kByDifference ? __m128d() : Keep(aHigh);
     __m128d wLow = __m128d(), wHigh = __m128d(), uLow = __m128d(), uHigh = __m128d();
     if (Blend::kLeans) {
       const __m128i sum = _mm_add_epi32(
@@ -275,8 +268,7 @@ void MixSamples(int32_t* const destination[3], const uint8_t* const source[3], i
   }
 #endif
   for (; x < n; ++x) {
-    double a = 0.0, k = 0.0;
-    alphaAt.At(x, a, k);
+    const double a = alphaAt.At(x), k = 1.0 - a;
     double w = 0.0;
     float u = 0.0f;
     if (Blend::kLeans) {

@@ -45,15 +45,20 @@ TEST(Batch, EachFileIntoTheFolderPastFailures) {
   EXPECT_EQ(shown.err, "[1/2] " + a + "\r\n" + bar + "[2/2] " + b + "\r\n" + bar);
 }
 
-TEST(Batch, FilterNeverWritesOverItsInput) {
-  ScratchDir dir;
+// A PNG of one gray pixel, as a filter's input.
+void WriteOneGrayPixel(const std::string& path) {
   PngFile input;
   input.width = input.height = 1;
   input.colorType = 0;
   input.bitDepth = 8;
   input.channels = 1;
   input.samples = {100};
-  WritePngFile(dir.File("in.png"), input);
+  WritePngFile(path, input);
+}
+
+TEST(Batch, FilterNeverWritesOverItsInput) {
+  ScratchDir dir;
+  WriteOneGrayPixel(dir.File("in.png"));
   const std::vector<unsigned char> before = FileBytes(dir.File("in.png"));
   const RunResult run = RunPlughost({"filter", dir.File("in.png"), "--out-dir", dir.File("")});
   EXPECT_EQ(run.status, 1);
@@ -72,13 +77,7 @@ TEST(Batch, NoOutputIsTheInputOrTheOtherOutput) {
   ScratchDir dir;
   const std::string document = dir.Put("doc.psd", Gray(40));
   const std::string png = dir.File("in.png");
-  PngFile input;
-  input.width = input.height = 1;
-  input.colorType = 0;
-  input.bitDepth = 8;
-  input.channels = 1;
-  input.samples = {100};
-  WritePngFile(png, input);
+  WriteOneGrayPixel(png);
   const std::vector<unsigned char> documentBefore = FileBytes(document), pngBefore = FileBytes(png);
   const std::string out = dir.File("out.png");
   struct Case {

@@ -234,7 +234,7 @@ TEST(SpanMix, EveryDestinationAndSourceAtEveryKindOfAlpha) {
       if (oneFaintColumn) alpha[77] = std::ldexp(1.0, -40), keep[77] = 1.0 - alpha[77];
       for (int d = 0; d < 256; ++d) {
         std::vector<int32_t> destination(256, d);
-        span_mix::MixChannel(destination.data(), source.data(), alpha.data(), keep.data(), 0, 256,
+        span_mix::MixChannel(destination.data(), source.data(), alpha.data(), 0, 256,
                              span_mix::AllowDifferenceForm(alpha.data(), 256));
         for (int s = 0; s < 256; ++s) {
           const int expected = static_cast<int>(keep[s] * d + static_cast<double>(s) * alpha[s]) & 0xFF;
