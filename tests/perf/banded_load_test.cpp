@@ -314,34 +314,73 @@ TEST(BandedLoad, LargeChannelsMatchTheReference) {
   ExpectSameLoad(broken, "large channels, a byte changed");
 }
 
-// Every allocation of a banded load refused in turn, in documents that take
-// each way through it (rows placed by their counts, rows found out of place
-// and scanned again, dissolve records, an indexed merged image): the load
-// reports once and hands over no storage, or loads the same pixels, and
-// leaves nothing allocated and no file open.
-TEST(BandedLoad, EveryFailedAllocationIsReportedAndReleased) {
-  if (!psdtest::AllocationFailureAvailable()) GTEST_SKIP() << "allocations cannot fail here";
+// Every allocation of a load refused in turn, in documents that take each
+// way through it: layered RGB with a mask, a clipping group and rows placed
+// by their counts; rows found out of place and scanned again; layered gray;
+// a dissolve record; an indexed merged image; a document of its merged image
+// alone. The load reports once and hands over no storage, or loads the same
+// pixels (a stream left unbuffered, or a load that took its sections again
+// with scanned rows), and leaves nothing allocated and no file open.
+struct SweepCase {
+  const char* what;
+  Bytes bytes;
+};
+
+std::vector<SweepCase> OutOfMemoryCases() {
   std::mt19937 rng(5);
+  psdw::Layer masked = psdw::SolidRgbLayer(1, 0, 7, 8, 200, 100, 50, uint8_t{220}, psdw::kRle);
+  masked.mask = psdw::MaskBlock{2, 1, 6, 7, 0, 0, 0, {}, {}};
+  masked.channels.push_back(psdw::Channel{-2, psdw::kRle, psdw::PatternPlane(4, 6, 40), {}, {}});
+  psdw::Layer clipped = psdw::SolidRgbLayer(0, 2, 8, 6, 10, 240, 30, std::nullopt, psdw::kRle);
+  clipped.clipping = 1;
+  std::copy_n("mul ", 4, clipped.blendKey.begin());
+  clipped.ranges.pairs.assign(3, {{0, 20, 230, 255, 0, 0, 255, 255}});
   psdw::Layer lenient = psdw::SolidRgbLayer(-2, 1, 9, 7, 10, 20, 30, uint8_t{200}, psdw::kRle);
   lenient.channels[1] = MakeChannel(rng, 0, Field(rng, 11, 6));
   lenient.channels[1].compression = psdw::kRle;
   lenient.channels[1].encoded = LenientRunLength(rng, lenient.channels[1].samples);
   psdw::Layer dissolving = psdw::SolidRgbLayer(1, 0, 5, 8, 90, 80, 70, uint8_t{100}, psdw::kRle);
   std::copy_n("diss", 4, dissolving.blendKey.begin());
-  Bytes palette(768, 3);
-  const Bytes documents[] = {
-      psdw::LayeredRgb(8, 8, {psdw::SolidRgbLayer(0, 0, 8, 8, 1, 2, 3, std::nullopt, psdw::kRle), lenient})
-          .Build(),
-      psdw::LayeredRgb(8, 8, {psdw::SolidRgbLayer(0, 0, 8, 8, 1, 2, 3), dissolving}).Build(),
-      psdw::FlatIndexed(5, 4, palette, psdw::PatternPlane(5, 4), psdw::kRle).Build(),
+
+  psdw::Layer grayBase = psdw::SolidGrayLayer(0, 0, 6, 6, 80, std::nullopt, psdw::kRle);
+  psdw::Layer grayMasked = psdw::SolidGrayLayer(1, 1, 5, 6, 200, uint8_t{150});
+  std::copy_n("scrn", 4, grayMasked.blendKey.begin());
+  grayMasked.mask = psdw::MaskBlock{0, 0, 3, 3, 255, 0, 0, {}, {}};
+  grayMasked.channels.push_back(psdw::Channel{-2, psdw::kRaw, psdw::PatternPlane(3, 3), {}, {}});
+  psdw::Document gray = psdw::FlatGray(6, 6, psdw::UniformPlane(6, 6, 0));
+  gray.layers.present = true;
+  gray.layers.layers = {grayBase, grayMasked};
+
+  const std::vector<Plane> rgb = {psdw::PatternPlane(5, 7), psdw::PatternPlane(5, 7, 9),
+                                  psdw::PatternPlane(5, 7, 77)};
+  const Bytes palette(768, 3);
+  return {
+      {"layered RGB, mask and clipping",
+       psdw::LayeredRgb(8, 8, {psdw::SolidRgbLayer(0, 0, 8, 8, 1, 2, 3, std::nullopt, psdw::kRle),
+                               masked, clipped})
+           .Build()},
+      {"rows out of place",
+       psdw::LayeredRgb(8, 8, {psdw::SolidRgbLayer(0, 0, 8, 8, 1, 2, 3, std::nullopt, psdw::kRle), lenient})
+           .Build()},
+      {"layered gray", gray.Build()},
+      {"dissolve", psdw::LayeredRgb(8, 8, {psdw::SolidRgbLayer(0, 0, 8, 8, 1, 2, 3), dissolving}).Build()},
+      {"indexed", psdw::FlatIndexed(5, 4, palette, psdw::PatternPlane(5, 4), psdw::kRle).Build()},
+      {"merged image only", psdw::FlatRgb(5, 7, rgb, psdw::kRle).Build()},
   };
+}
+
+TEST(BandedLoad, EveryFailedAllocationIsReportedAndReleased) {
+  if (!psdtest::AllocationFailureAvailable()) GTEST_SKIP() << "allocations cannot fail here";
   compose_test::AttachModuleTexts();
-  for (const Bytes& bytes : documents) {
+  for (const SweepCase& sweep : OutOfMemoryCases()) {
+    SCOPED_TRACE(sweep.what);
+    const Bytes& bytes = sweep.bytes;
     std::srand(7);  // the same dissolve numbers for every load
     const compose_test::LoadOutcome whole = compose_test::LoadBytes(bytes);
     ASSERT_NE(nullptr, whole.storage);
     psdw::TempFile file(bytes);
     bool injected = true;
+    int refusedLoads = 0;
     for (uint64_t failing = 0; injected; ++failing) {
       SCOPED_TRACE(::testing::Message() << "request " << failing << " fails");
       StandInResetBitmapState();
@@ -376,9 +415,11 @@ TEST(BandedLoad, EveryFailedAllocationIsReportedAndReleased) {
         EXPECT_TRUE(pixels == whole.pixels);
       } else {
         EXPECT_NE(0, status);
+        ++refusedLoads;
       }
       if (HasFailure()) return;
     }
+    EXPECT_GT(refusedLoads, 0) << "no refused allocation made the load fail";
   }
 }
 
