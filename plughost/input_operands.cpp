@@ -1,5 +1,6 @@
 #include "input_operands.h"
 
+#include <cstddef>
 #include <cstdio>
 
 #include "commands.h"
