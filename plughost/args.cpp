@@ -101,8 +101,7 @@ std::string Operands(size_t count) {
 bool CheckOperands(const Options& options, std::string* error) {
   const std::string& command = options.command;
   const size_t given = options.positional.size();
-  const bool many = command == "info" || !options.outDir.empty() ||
-                    (command == "load" && options.discard);
+  const bool many = TakesManyInputs(options);
   const size_t wanted = (command == "load" || command == "filter") && !many ? 2 : 1;
   if (many ? given < 1 : given != wanted) {
     *error = command + " takes " + (many ? "at least 1 operand" : Operands(wanted)) + ", got " +
@@ -130,6 +129,11 @@ bool KnownCommand(const std::string& word) {
 }
 
 }  // namespace
+
+bool TakesManyInputs(const Options& options) {
+  const std::string& command = options.command;
+  return command == "info" || !options.outDir.empty() || (command == "load" && options.discard);
+}
 
 bool ParseArgs(int argc, char** argv, Options* options, std::string* error) {
   std::vector<std::string> words(argv + 1, argv + argc);
@@ -224,6 +228,11 @@ const char* UsageText() {
          "FILE, IN or OUT may be - for standard input or output. An output is written\n"
          "under a temporary name and renamed when complete; a link is followed, a\n"
          "device or FIFO is written in place, a directory is refused.\n"
+         "FILE or IN may be @LIST: the paths in the file LIST, one a line, as typed\n"
+         "(nothing in them expanded; LF or CR LF, blank lines passed over). On\n"
+         "Windows, * and ? in the last part of FILE or IN are expanded by plughost\n"
+         "to the files that match, by name with letters compared without case. A\n"
+         "list or pattern that names no file is an error, before any file is read.\n"
          "--png-level N: 0 (stored) to 9 (smallest); default 2, about six times\n"
          "  faster than 6. --quiet, -q: errors only. --verbose, -v: the calls made\n"
          "  and the error reporter's answers.\n"

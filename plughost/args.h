@@ -26,6 +26,11 @@ struct Options {
 // Fills `options` from argv; false with a one-line message in `error` on a usage error.
 bool ParseArgs(int argc, char** argv, Options* options, std::string* error);
 
+// True when the command takes any number of inputs: info, and load or filter
+// with --out-dir (load also with --null). Otherwise load and filter take one
+// input, then its output.
+bool TakesManyInputs(const Options& options);
+
 // The text printed by --help.
 const char* UsageText();
 // The text printed by --version.

@@ -93,7 +93,7 @@ Outcome FilterOne(const Options& options, const unsigned char* block, const std:
                   const std::string& outputName) {
   std::string error;
   InputFile source(name);
-  if (!source.Open(&error)) return Outcome{kExitFailure, error};
+  if (!source.OpenExisting(&error)) return Outcome{kExitFailure, error};
   Input input;
   Outcome outcome = LoadInput(options, source, &input);
   if (outcome.status != kExitSuccess) return outcome;

@@ -82,7 +82,7 @@ int DescribeOne(const Options& options, ReaderSession* reader, const std::string
   InputFile input(name);
   Outcome failure{kExitFailure, ""};
   BitmapInfo info;
-  if (!input.Open(&error)) {
+  if (!input.OpenExisting(&error)) {
     failure.message = error;
   } else {
     Detail("reader " + ReaderModulePath(options) + ": ReadImageInfo(" + input.Path() + ")");

@@ -20,6 +20,14 @@ InputFile::~InputFile() {
 
 std::string InputFile::Shown() const { return DisplayName(given); }
 
+bool InputFile::OpenExisting(std::string* error) {
+  if (given != "-" && InspectPath(given).kind == PathKind::kMissing) {
+    *error = Shown() + ": no such file";
+    return false;
+  }
+  return Open(error);
+}
+
 bool InputFile::Open(std::string* error) {
   if (given != "-") return true;
   std::error_code failed;

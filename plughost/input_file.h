@@ -14,6 +14,9 @@ class InputFile {
 
   // Makes the copy of standard input; false with the reason.
   bool Open(std::string* error);
+  // Open() for a document: a file that does not exist is reported as such
+  // ("NAME: no such file"), before any reader is asked about it.
+  bool OpenExisting(std::string* error);
   // The path to open: the file itself, or the copy.
   const std::string& Path() const { return path; }
   // The file as messages name it.

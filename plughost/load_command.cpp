@@ -14,10 +14,10 @@ namespace {
 
 Outcome LoadOne(const Options& options, const std::string& name, const std::string& outputName) {
   std::string error;
+  InputFile input(name);
+  if (!input.OpenExisting(&error)) return Outcome{kExitFailure, error};
   ReaderSession reader;
   if (!reader.Open(ReaderModulePath(options), &error)) return Outcome{kExitFailure, error};
-  InputFile input(name);
-  if (!input.Open(&error)) return Outcome{kExitFailure, error};
   BitmapInfo info;
   Detail("reader " + ReaderModulePath(options) + ": LoadDocument(" + input.Path() + ")");
   StoragePtr storage = reader.Load(input.Path(), &info, &error);

@@ -5,7 +5,16 @@
 #include "commands.h"
 #include "console.h"
 #include "exit_status.h"
+#include "input_operands.h"
 #include "signal_cleanup.h"
+
+#ifdef __MINGW32__
+// The C runtime is not to expand wildcards before main(), whatever its build
+// chose as the default: plughost expands them itself (input_operands.h).
+extern "C" {
+int _dowildcard = 0;
+}
+#endif
 
 int main(int argc, char** argv) {
   RemoveFilesOnEndingSignals();
@@ -23,6 +32,10 @@ int main(int argc, char** argv) {
   if (options.command == "version") {
     std::fputs(VersionText(), stdout);
     return kExitSuccess;
+  }
+  if (options.command == "info" || options.command == "load" || options.command == "filter") {
+    const int status = ExpandInputOperands(&options);
+    if (status != kExitSuccess) return status;
   }
   if (options.command == "describe") return RunDescribe(options);
   if (options.command == "info") return RunInfo(options);

@@ -87,6 +87,29 @@ bool ReplaceFile(const std::string& from, const std::string& to, std::string* er
 
 bool SameFile(const std::string& a, const std::string& b) { return a == b; }
 
+bool ListFolderFiles(const std::string& folder, std::vector<std::string>* names,
+                     std::string* error) {
+  WIN32_FIND_DATAA found;
+  // Every name, matched by plughost itself: the system's own matching would
+  // also try each file's short 8.3 name, and "*.psd" would take "a.psdx".
+  HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+  DWORD code = GetLastError();
+  if (search == INVALID_HANDLE_VALUE && code == ERROR_FILE_NOT_FOUND)
+    return true;  // a folder without even "." (a drive's root)
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names->push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    code = GetLastError();
+    FindClose(search);
+    if (code == ERROR_NO_MORE_FILES) return true;
+  }
+  *error = code == ERROR_PATH_NOT_FOUND || code == ERROR_DIRECTORY
+               ? "no such folder"
+               : "the folder cannot be listed (error " + std::to_string(code) + ")";
+  return false;
+}
+
 void MakeBinary(FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 bool IsTerminal(FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 int ProcessId() { return _getpid(); }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 enum class PathKind {
   kMissing,    // nothing there (or a dangling link's missing target)
@@ -41,6 +42,13 @@ bool SetPermissions(const std::string& path, unsigned permissions);
 bool ReplaceFile(const std::string& from, const std::string& to, std::string* error);
 // True when both paths name one existing file.
 bool SameFile(const std::string& a, const std::string& b);
+
+#ifdef _WIN32
+// The names of the files (not the folders) in a folder, through the search
+// `folder` + "*" (`folder` as SplitAtName gives it, name_pattern.h), in the
+// folder's own order; false with the reason, "no such folder" among them.
+bool ListFolderFiles(const std::string& folder, std::vector<std::string>* names, std::string* error);
+#endif
 
 // Puts standard input or output into binary mode (a no-op on POSIX).
 void MakeBinary(FILE* stream);

@@ -107,6 +107,36 @@ done
 env -u DISPLAY wine "$bin/plughost.exe" info "Z:$work/sample.psd" </dev/null
 env -u DISPLAY wine "$bin/plughost.exe" load "Z:$work/sample.psd" "Z:$work/windows.png" </dev/null
 "$native/bin/same_png" "$work/native.png" "$work/windows.png"
+
+# A folder given as a wildcard, typed as at a Windows prompt: plughost.exe
+# expands it itself, to the files only, in name order with letters compared
+# without case, and converts each as the native plughost does. A pattern
+# that matches nothing is named as such, with status 1.
+windows_path() { local path=${1//\//\\}; echo "Z:$path"; }
+folder="$work/folder"
+mkdir -p "$folder/in/folder.psd" "$folder/native" "$folder/out"
+"$native/bin/make_sample" --set "$folder/in"
+mv "$folder/in/indexed.psd" "$folder/in/Indexed.PSD"
+touch "$folder/in/notes.txt"
+"$native/bin/plughost" -q load "$folder/in/gray.psd" "$folder/in/Indexed.PSD" \
+  "$folder/in/sample.psd" --out-dir "$folder/native"
+converted=$(env -u DISPLAY wine "$bin/plughost.exe" load "$(windows_path "$folder/in")\\*.psd" \
+  --out-dir "$(windows_path "$folder/out")" </dev/null | tr -d '\r' | sed -n 's/.*\\\(.*\) -> .*/\1/p')
+if [ "$(echo $converted)" != "gray.psd Indexed.PSD sample.psd" ]; then
+  echo "plughost.exe converted, for *.psd: $(echo $converted)" >&2
+  exit 1
+fi
+for name in gray Indexed sample; do
+  "$native/bin/same_png" "$folder/native/$name.png" "$folder/out/$name.png"
+done
+pattern="$(windows_path "$folder/in")\\*.png"
+status=0
+nothing=$(env -u DISPLAY wine "$bin/plughost.exe" info "$pattern" </dev/null 2>&1 >/dev/null) || status=$?
+if [ "$status" != 1 ] || [ "$(echo "$nothing" | tr -d '\r')" != "$pattern: no file matches this pattern" ]; then
+  echo "plughost.exe info $pattern: status $status, said: $nothing" >&2
+  exit 1
+fi
+echo "plughost.exe: *.psd converted the folder as the native plughost does; *.png matched nothing"
 wineserver -k || true
 wineserver -w
 

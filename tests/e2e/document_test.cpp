@@ -109,7 +109,7 @@ TEST(Info, PlainTextAndManyFiles) {
   EXPECT_EQ(many.status, 1);
   const std::string line = many.out.substr(0, many.out.find('\n') + 1);
   EXPECT_EQ(many.out, line + "{\"file\":\"" + dir.File("missing.psd") +
-                          "\",\"error\":\"no such file [reader: a null text]\"}\n" + line);
+                          "\",\"error\":\"no such file\"}\n" + line);
 }
 
 TEST(Load, GrayDocumentGivesGrayPng) {

@@ -39,8 +39,7 @@ std::function<std::string(const ScratchDir&)> Document(psdw::Bytes bytes) {
 TEST(Refusals, OneLineEachAndNothingWritten) {
   const psdw::Bytes gray = Gray();
   const Case cases[] = {
-      {"missing", [](const ScratchDir& dir) { return dir.File("in.psd"); }, 1,
-       "no such file [reader: a null text]"},
+      {"missing", [](const ScratchDir& dir) { return dir.File("in.psd"); }, 1, "no such file"},
       {"directory",
        [](const ScratchDir& dir) {
          mkdir(dir.File("in.psd").c_str(), 0755);
@@ -103,6 +102,18 @@ TEST(Refusals, VerboseGivesTheReportersAnswer) {
                          "plughost: reader: " + in +
                          ": error reporter was told code 13 (reporter answered 0x100D)\n" + in +
                          ": empty file, not a PSD document [reader: code 13]\n");
+
+  // A file that is not there is no call of the reader's.
+  const std::string missing = dir.File("missing.psd");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"info", missing}, {"load", missing, "--null"},
+        {"filter", missing, dir.File("out.png")}}) {
+    std::vector<std::string> all = args;
+    all.insert(all.end(), {"--verbose", "--reader", PSD_MODULE_PATH});
+    const RunResult refused = RunPlughost(all);
+    EXPECT_EQ(refused.status, 1) << args[0];
+    EXPECT_EQ(refused.err, missing + ": no such file\n") << args[0];
+  }
 }
 
 // A file the user cannot read; root reads every file, so the row is left out for root.

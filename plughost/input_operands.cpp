@@ -1,0 +1,77 @@
+#include "input_operands.h"
+
+#include <cstddef>
+#include <cstdio>
+
+#include "commands.h"
+#include "exit_status.h"
+#include "list_file.h"
+#include "name_pattern.h"
+#include "system_io.h"
+
+namespace {
+
+#ifdef _WIN32
+bool ExpandPattern(const std::string& pattern, std::vector<std::string>* paths, std::string* error) {
+  const SplitPattern split = SplitAtName(pattern);
+  if (HasWildcards(split.folder)) {
+    *error = pattern + ": wildcards are expanded in the last part of a path only";
+    return false;
+  }
+  std::vector<std::string> names;
+  std::string reason;
+  if (!ListFolderFiles(split.folder, &names, &reason)) {
+    *error = pattern + ": " + reason;
+    return false;
+  }
+  const std::vector<std::string> matches = MatchingPaths(split, names);
+  if (matches.empty()) {
+    *error = pattern + ": no file matches this pattern";
+    return false;
+  }
+  paths->insert(paths->end(), matches.begin(), matches.end());
+  return true;
+}
+#endif
+
+// What one operand names, appended to `paths`; false with a line saying why
+// it names nothing.
+bool ExpandOperand(const std::string& operand, std::vector<std::string>* paths, std::string* error) {
+  if (operand.size() > 1 && operand[0] == '@') return ReadListFile(operand.substr(1), paths, error);
+#ifdef _WIN32
+  if (HasWildcards(operand)) return ExpandPattern(operand, paths, error);
+#endif
+  // A POSIX shell has expanded the patterns already, and there `*` and `?`
+  // may stand in a file's name.
+  paths->push_back(operand);
+  return true;
+}
+
+}  // namespace
+
+int ExpandInputOperands(Options* options) {
+  std::vector<std::string>& operands = options->positional;
+  const bool many = TakesManyInputs(*options);
+  // One input and its output: only the first operand is an input.
+  const size_t inputs = many ? operands.size() : 1;
+  std::vector<std::string> expanded;
+  bool failed = false;
+  for (size_t i = 0; i < inputs; ++i) {
+    std::string error;
+    if (!ExpandOperand(operands[i], &expanded, &error)) {
+      FailLine(error);
+      failed = true;
+    }
+  }
+  if (failed) return kExitFailure;
+  if (!many && expanded.size() != 1) {
+    std::fprintf(stderr,
+                 "plughost: %s takes 1 input before its output, %s names %zu; --out-dir DIR "
+                 "converts many files into a folder\n",
+                 options->command.c_str(), operands[0].c_str(), expanded.size());
+    return kExitUsage;
+  }
+  expanded.insert(expanded.end(), operands.begin() + static_cast<std::ptrdiff_t>(inputs), operands.end());
+  operands = expanded;
+  return kExitSuccess;
+}
