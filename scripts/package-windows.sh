@@ -52,12 +52,13 @@ cmake -S "$root" -B "$drivers" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686-dr
 cmake --build "$drivers" -j "$jobs" --target plughost
 
 # The name and version as the build has them (from project() in CMakeLists.txt).
-define() { sed -n "s/^#define $1 \"\(.*\)\"$/\1/p" "$msvc/generated/project_version.h"; }
-name=$(define PLUGINS_PRODUCT_NAME)
-version=$(define PLUGINS_VERSION)
+configured() { sed -n "s/^#define $1 \"\(.*\)\"$/\1/p" "$msvc/generated/project_version.h"; }
+name=$(configured PLUGINS_PRODUCT_NAME)
+version=$(configured PLUGINS_VERSION)
 [ -n "$name" ] && [ -n "$version" ] || fail "no name or version in $msvc/generated/project_version.h"
 top="$name-$version"
 zip="$dist/$top-win32.zip"
+rm -f "$zip"  # no zip of this name is left from an earlier build if this one fails
 
 # The modules import no system function beyond those INSTALL.txt's oldest
 # Windows was checked for.
