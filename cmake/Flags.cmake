@@ -9,6 +9,19 @@ if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
   # a module (dialog procedures); realign where SSE spills need 16 bytes.
   add_compile_options(-mstackrealign)
 endif()
+if(WIN32)
+  # The Windows files are released: the same sources give the same bytes
+  # from any folder at any time. No source or build folder in them (__FILE__;
+  # the build folder's map comes last, as GCC takes the last that matches)
+  # and no time stamp of the link.
+  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=src
+                      -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
+  if(PLUGINS_MSVC_ABI)
+    add_link_options(LINKER:/Brepro)
+  else()
+    add_link_options(LINKER:--no-insert-timestamp)
+  endif()
+endif()
 
 if(PLUGINS_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined

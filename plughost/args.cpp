@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "project_version.h"
+
 namespace {
 
 struct KnownOption {
@@ -192,7 +194,7 @@ bool ParseArgs(int argc, char** argv, Options* options, std::string* error) {
   return CheckOperands(*options, error);
 }
 
-const char* VersionText() { return "plughost 1.1\n"; }
+const char* VersionText() { return "plughost " PLUGINS_VERSION "\n"; }
 
 const char* UsageText() {
   return "usage:\n"

@@ -23,7 +23,8 @@ cmake --build "$out/sanitize" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir "$out/sanitize" -j "$jobs" --output-on-failure --timeout 900
 
-# Further suites (Windows under Wine, fuzzing) add a script each here.
+# Further suites (Windows under Wine, the release package built twice,
+# fuzzing) add a script each here.
 if [ -d "$root/scripts/ci-steps" ]; then
   for s in "$root"/scripts/ci-steps/*.sh; do
     [ -e "$s" ] || continue
