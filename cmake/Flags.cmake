@@ -6,7 +6,9 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X8
 endif()
 if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
   # 32-bit Windows only keeps the stack 4-byte aligned when it calls back into
-  # a module (dialog procedures); realign where SSE spills need 16 bytes.
+  # a module (dialog procedures), and so does a host built by Microsoft's
+  # compiler when it calls one; realign where SSE spills need 16 bytes
+  # (tests/abi calls the modules with the stack at every 4-byte place).
   add_compile_options(-mstackrealign)
 endif()
 if(WIN32)

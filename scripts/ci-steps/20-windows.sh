@@ -2,10 +2,10 @@
 # The 32-bit Windows build: cross-builds the modules and the host DLLs with
 # the Microsoft C++ ABI (clang's Microsoft target), and the programs that
 # drive them (plughost.exe, the Windows suite) with MinGW-w64; checks the
-# module files, and runs the slot-table test and the suite under Wine inside
-# a virtual X server, comparing with the native build. One Wine prefix under
-# the build root is made once and kept warm by a persistent wineserver for
-# the whole step.
+# module files, and runs the slot-table test (with its misaligned calls) and
+# the suite under Wine inside a virtual X server, comparing with the native
+# build. One Wine prefix under the build root is made once and kept warm by a
+# persistent wineserver for the whole step.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${PLUGINS_BUILD_ROOT:-$root/build-ci}
@@ -51,14 +51,19 @@ if [ "${1:-}" = --inside-x ]; then
   exit 0
 fi
 
-# Reference outputs of the native modules for the same inputs.
+# Reference outputs of the native modules for the same inputs, and the
+# documents the Microsoft-ABI driver loads with a misaligned stack.
 cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$native" -j "$jobs" --target write_module_outputs same_png make_sample plughost PSD Contrast
+cmake --build "$native" -j "$jobs" --target write_module_outputs write_lane_documents same_png make_sample \
+  plughost PSD Contrast
 reference="$out/native-module-outputs.bin"
 "$native/bin/write_module_outputs" "$native/bin" "$reference"
+documents="$out/lane-documents"
+mkdir -p "$documents"
+"$native/bin/write_lane_documents" "$documents"
 
 cmake -S "$root" -B "$msvc" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/msvc-i686.cmake" \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DPLUGINS_ABI_DOCUMENTS="$documents" >/dev/null
 cmake --build "$msvc" -j "$jobs"
 cmake -S "$root" -B "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686-drivers.cmake" \
   -DPLUGINS_HOST_BIN="$msvc/bin" -DCMAKE_BUILD_TYPE=Release \

@@ -1,10 +1,13 @@
 // Loads PSD.bmi and Contrast.flt from the program's folder as the host does
 // and checks, from outside and by raw slot index, that every table of
 // virtual operations the host calls holds the operations in the host's order
-// and that each one follows the Microsoft calling convention.
+// and that each one follows the Microsoft calling convention; then calls the
+// reader and the filter with the stack misaligned. Usage: abi_slots
+// [FOLDER], FOLDER holding the documents write_lane_documents wrote.
 #include "check.h"
 #include "exports.h"
 #include "fixture.h"
+#include "misaligned_calls.h"
 #include "slot_call.h"
 #include "slot_checks.h"
 #include "slot_table.h"
@@ -28,7 +31,7 @@ const SystemServices& System() {
 
 }  // namespace abi
 
-int main(int, char**) {
+int main(int argc, char** argv) {
   using namespace abi;
   InstallFaultRecovery();
   static Fixture fixture;
@@ -70,6 +73,8 @@ int main(int, char**) {
   MakeSpinner(fixture);
   RunSlotTable(SpinnerSlots(), fixture);
   ReleaseSpinner(fixture);
+
+  RunMisalignedCalls(fixture, argc > 1 ? argv[1] : nullptr);
 
   fixture.Finish();
   return Summary();

@@ -20,6 +20,8 @@ struct RawCall {
   int32_t popped;
   float st0;
   uint32_t faulted;
+  int32_t skew;       // kStackAsItComes, or ESP mod 16 wanted at the call
+  uint32_t measured;  // ESP mod 16 at the call
 };
 static_assert(offsetof(RawCall, count) == 8, "");
 static_assert(offsetof(RawCall, words) == 12, "");
@@ -29,6 +31,8 @@ static_assert(offsetof(RawCall, eax) == 52, "");
 static_assert(offsetof(RawCall, popped) == 60, "");
 static_assert(offsetof(RawCall, st0) == 64, "");
 static_assert(offsetof(RawCall, faulted) == 68, "");
+static_assert(offsetof(RawCall, skew) == 72, "");
+static_assert(offsetof(RawCall, measured) == 76, "");
 
 }  // namespace
 
@@ -41,8 +45,11 @@ uint32_t AbiCallFrame = 0;
 
 // ESI holds the stack pointer just before the call and survives it (callee
 // saved), so ESP - ESI afterwards is what the callee popped. Sixteen spare
-// words sit above the arguments. The frame is restored from EBP whatever the
-// callee did to ESP.
+// words sit above the arguments. A pinned call first lowers ESP so that,
+// once the spare words (64 bytes, a multiple of 16) and the arguments are
+// pushed, ESP mod 16 is the skew asked for; ESP mod 16 is then taken just
+// before the call. The frame is restored from EBP whatever the callee did to
+// ESP.
 asm(R"(
   .text
   .globl _AbiCallRaw
@@ -55,6 +62,17 @@ _AbiCallRaw:
   pushl %edi
   movl 8(%ebp), %ebx
   movl %ebp, _AbiCallFrame
+  movl 72(%ebx), %edx
+  testl %edx, %edx
+  js 5f
+  movl 8(%ebx), %ecx
+  leal 64(%edx,%ecx,4), %ecx
+  movl %esp, %eax
+  subl %ecx, %eax
+  andl $-16, %eax
+  addl %ecx, %eax
+  movl %eax, %esp
+5:
   movl $16, %ecx
   movl 48(%ebx), %eax
 1:
@@ -72,6 +90,9 @@ _AbiCallRaw:
   movl 4(%ebx), %ecx
   movl 0(%ebx), %eax
   movl %esp, %esi
+  movl %esi, %edx
+  andl $15, %edx
+  movl %edx, 76(%ebx)
   call *%eax
   movl %esp, %edi
   subl %esi, %edi
@@ -129,7 +150,7 @@ void InstallFaultRecovery() {
 }
 
 CallOutcome CallRaw(const void* function, void* self, const uint32_t* words, int count,
-                    bool floatAnswer, void* spare) {
+                    bool floatAnswer, void* spare, int skew) {
   RawCall call = {};
   call.function = function;
   call.self = self;
@@ -137,6 +158,7 @@ CallOutcome CallRaw(const void* function, void* self, const uint32_t* words, int
   for (uint32_t i = 0; i < call.count; ++i) call.words[i] = words[i];
   call.floatAnswer = floatAnswer ? 1 : 0;
   call.spare = reinterpret_cast<uint32_t>(spare);
+  call.skew = skew < 0 ? kStackAsItComes : (skew & 12);
   callActive = true;
   AbiCallRaw(&call);
   callActive = false;
@@ -147,6 +169,7 @@ CallOutcome CallRaw(const void* function, void* self, const uint32_t* words, int
   outcome.popped = call.popped;
   outcome.faulted = call.faulted != 0;
   outcome.faultCode = outcome.faulted ? lastFaultCode : 0;
+  outcome.stackSkew = call.measured;
   return outcome;
 }
 
