@@ -1,7 +1,10 @@
 #include "batch.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <map>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "commands.h"
 #include "console.h"
@@ -19,14 +22,18 @@ std::string OutputInFolder(const std::string& folder, const std::string& input) 
   return folder + (last == '/' || last == '\\' ? "" : "/") + name + ".png";
 }
 
+// The outputs a batch has written, each with the input it came from.
+typedef std::vector<std::pair<std::string, std::string>> Written;
+
 // Why `input` is not converted to `output`; "" when nothing is in the way.
 // No output may be the input, or an earlier input's output in a batch; the
 // settings file written beside it may be neither.
 std::string InTheWay(const Options& options, const std::string& input, const std::string& output,
-                     const std::map<std::string, std::string>& taken) {
+                     const Written& taken) {
   if (!options.outDir.empty() && input == "-")
     return "standard input has no name to write under in a folder";
-  const auto earlier = taken.find(output);
+  const auto earlier = std::find_if(taken.begin(), taken.end(),
+                                    [&](const auto& entry) { return entry.first == output; });
   if (earlier != taken.end()) return "its output " + output + " is also " + earlier->second + "'s";
   if (SameFile(input, output)) return "its output " + output + " is the input itself";
   const std::string& settings = options.saveSettingsFile;
@@ -40,10 +47,39 @@ std::string InTheWay(const Options& options, const std::string& input, const std
 // The conversion of `input` to `output`, unless something is in the way.
 Outcome ConvertUnlessInTheWay(const Options& options, const ConvertFile& convert,
                               const std::string& input, const std::string& output,
-                              const std::map<std::string, std::string>& taken) {
+                              const Written& taken, Activity* activity) {
   const std::string obstacle = output.empty() ? "" : InTheWay(options, input, output, taken);
   if (!obstacle.empty()) return Outcome{kExitFailure, DisplayName(input) + ": " + obstacle};
-  return convert(input, output);
+  return convert(input, output, activity);
+}
+
+// One input of a batch, converted into the folder (or discarded) and noted.
+// Its note and the names it enters among the written outputs (which have
+// room for every input) are made before the conversion, so that nothing is
+// left to allocate once its output is in place.
+Outcome ConvertInBatch(const Options& options, const ConvertFile& convert, const std::string& input,
+                       size_t index, size_t count, Written* taken, Activity* activity) {
+  std::string shown = DisplayName(input);
+  if (count > 1 && ShowProgress()) std::fprintf(stderr, "[%zu/%zu] %s\n", index + 1, count, shown.c_str());
+  std::string output = options.outDir.empty() ? "" : OutputInFolder(options.outDir, input);
+  const std::string note = shown + " -> " + output;
+  Outcome outcome = ConvertUnlessInTheWay(options, convert, input, output, *taken, activity);
+  if (outcome.status == kExitSuccess && !output.empty()) {
+    taken->emplace_back(std::move(output), std::move(shown));
+    Note(note);
+  }
+  return outcome;
+}
+
+// `work` on one file, with running out of memory as that file's failure.
+template <typename Work>
+Outcome UnlessOutOfMemory(const std::string& input, Work work) {
+  Activity activity;
+  try {
+    return work(&activity);
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(DisplayName(input), activity.Doing());
+  }
 }
 
 }  // namespace
@@ -51,7 +87,9 @@ Outcome ConvertUnlessInTheWay(const Options& options, const ConvertFile& convert
 int ConvertAll(const Options& options, const ConvertFile& convert) {
   const std::vector<std::string>& operands = options.positional;
   if (options.outDir.empty() && !options.discard) {
-    const Outcome outcome = ConvertUnlessInTheWay(options, convert, operands[0], operands[1], {});
+    const Outcome outcome = UnlessOutOfMemory(operands[0], [&](Activity* activity) {
+      return ConvertUnlessInTheWay(options, convert, operands[0], operands[1], {}, activity);
+    });
     if (outcome.status != kExitSuccess) FailLine(outcome.message, outcome.status);
     return outcome.status;
   }
@@ -60,15 +98,14 @@ int ConvertAll(const Options& options, const ConvertFile& convert) {
     return kExitFailure;
   }
   const size_t count = operands.size();
-  std::map<std::string, std::string> taken;  // output -> the input it came from
+  Written taken;
+  taken.reserve(count);
   size_t failed = 0;
   int lastStatus = kExitSuccess;
   for (size_t i = 0; i < count; ++i) {
-    const std::string& input = operands[i];
-    if (count > 1 && ShowProgress())
-      std::fprintf(stderr, "[%zu/%zu] %s\n", i + 1, count, DisplayName(input).c_str());
-    const std::string output = options.outDir.empty() ? "" : OutputInFolder(options.outDir, input);
-    const Outcome outcome = ConvertUnlessInTheWay(options, convert, input, output, taken);
+    const Outcome outcome = UnlessOutOfMemory(operands[i], [&](Activity* activity) {
+      return ConvertInBatch(options, convert, operands[i], i, count, &taken, activity);
+    });
     if (outcome.status == kExitInterrupted) {
       FailLine(outcome.message, outcome.status);
       return kExitInterrupted;
@@ -77,11 +114,6 @@ int ConvertAll(const Options& options, const ConvertFile& convert) {
       ++failed;
       lastStatus = outcome.status;
       FailLine(outcome.message, outcome.status);
-      continue;
-    }
-    if (!output.empty()) {
-      taken[output] = DisplayName(input);
-      Note(DisplayName(input) + " -> " + output);
     }
   }
   if (count == 1) return lastStatus;

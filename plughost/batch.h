@@ -1,16 +1,21 @@
 // One input to one output, or many inputs into --out-dir, each under its own
 // name with the extension .png. A batch goes on past a file that fails,
-// prints a line a file and a summary, and fails if any file failed.
+// prints a line a file and a summary, and fails if any file failed. A file
+// that runs out of memory fails as any other does (out_of_memory.h).
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "args.h"
+#include "out_of_memory.h"
 #include "reader_report.h"
 
-// Converts `input` to `output` ("" with load --null).
-typedef std::function<Outcome(const std::string& input, const std::string& output)> ConvertFile;
+// Converts `input` to `output` ("" with load --null), telling `activity`
+// what it is doing.
+typedef std::function<Outcome(const std::string& input, const std::string& output,
+                              Activity* activity)>
+    ConvertFile;
 
 // Runs `convert` over the command's operands; answers the exit status.
 int ConvertAll(const Options& options, const ConvertFile& convert);

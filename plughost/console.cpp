@@ -41,9 +41,10 @@ void ProgressBar::Update(long long done, long long total) {
   lastPercent = percent;
   constexpr int kWidth = 40;
   const int filled = percent * kWidth / 100;
-  std::fprintf(stderr, "\r%s [%s%s] %3d%%", label,
-               std::string(static_cast<size_t>(filled), '#').c_str(),
-               std::string(static_cast<size_t>(kWidth - filled), ' ').c_str(), percent);
+  char bar[kWidth + 1];  // no allocation: a filter's host window draws it during the pass
+  for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : ' ';
+  bar[kWidth] = '\0';
+  std::fprintf(stderr, "\r%s [%s] %3d%%", label, bar, percent);
   std::fflush(stderr);
   drawn = true;
 }

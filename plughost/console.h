@@ -16,7 +16,8 @@ void Detail(const std::string& line);
 bool ShowProgress();
 
 // A bar on stderr, redrawn in place when the whole percentage changes, its
-// line ended when the bar ends. Draws nothing unless ShowProgress().
+// line ended when the bar ends. Draws nothing unless ShowProgress(). Drawing
+// allocates nothing and throws nothing.
 class ProgressBar {
  public:
   explicit ProgressBar(const char* label);

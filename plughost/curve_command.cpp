@@ -3,12 +3,14 @@
 // writes the transfer curve as CSV, or as a plot when OUT ends in .png.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "commands.h"
 #include "curve_plot.h"
 #include "exit_status.h"
 #include "filter_pass.h"
+#include "out_of_memory.h"
 #include "png_output.h"
 #include "storage_raster.h"
 
@@ -44,25 +46,32 @@ int RunCurve(const Options& options) {
   std::string error;
   unsigned char block[kSettingsBlockSize];
   if (!SettingsBlock(options, block, &error)) return FailLine(error);
-  Raster ramp;
-  if (!ramp.Allocate(kSide, kSide, 1, 16)) return Fail("out of memory");
-  for (size_t level = 0; level < ramp.samples.size(); ++level)
-    ramp.samples[level] = static_cast<uint16_t>(level);
-  StoragePtr storage = RgbaStorageFromRaster(ramp, &error);
-  if (storage == nullptr) return Fail(error);
-  const Outcome pass = RunFilterPass(options, block, storage.get(), nullptr);
-  if (pass.status != kExitSuccess) return FailLine(pass.message, pass.status);
-  Raster result;
-  if (!RasterFromRgbaStorage(storage.get(), 1, &result, &error)) return Fail(error);
+  const std::string& outputName = options.positional[0];
+  const char* doing = "running the filter";
+  try {
+    Raster ramp;
+    ramp.Allocate(kSide, kSide, 1, 16);
+    for (size_t level = 0; level < ramp.samples.size(); ++level)
+      ramp.samples[level] = static_cast<uint16_t>(level);
+    StoragePtr storage = RgbaStorageFromRaster(ramp, &error);
+    if (storage == nullptr) return Fail(error);
+    const Outcome pass = RunFilterPass(options, block, storage.get(), nullptr);
+    if (pass.status != kExitSuccess) return FailLine(pass.message, pass.status);
+    Raster result;
+    if (!RasterFromRgbaStorage(storage.get(), 1, &result, &error)) return Fail(error);
 
-  OutputFile output(options.positional[0]);
-  bool written = false;
-  if (EndsWith(options.positional[0], ".png")) {
-    written = WritePngOutput(&output, PlotCurve(result.samples, Title(block)), options, &error);
-  } else {
-    const std::string csv = Csv(result.samples);
-    written = output.Write(csv.data(), csv.size(), &error);
+    doing = "writing the curve";
+    OutputFile output(outputName);
+    bool written = false;
+    if (EndsWith(outputName, ".png")) {
+      written = WritePngOutput(&output, PlotCurve(result.samples, Title(block)), options, &error);
+    } else {
+      const std::string csv = Csv(result.samples);
+      written = output.Write(csv.data(), csv.size(), &error);
+    }
+    if (!written || !output.Commit(&error)) return FailLine(error);
+  } catch (const std::bad_alloc&) {
+    return FailLine(OutOfMemory(outputName, doing).message);
   }
-  if (!written || !output.Commit(&error)) return FailLine(error);
   return kExitSuccess;
 }

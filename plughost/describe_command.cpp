@@ -2,6 +2,7 @@
 // answer of its exports, its class descriptor and its object's text and
 // number operations, one call a line, in the order the host makes them.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "host/bmm.h"
 #include "host/flt.h"
 #include "module_session.h"
+#include "out_of_memory.h"
 
 namespace {
 
@@ -112,10 +114,8 @@ void DescribeFilter(ImageFilter* filter) {
   Line("filter.IsInteractive()", SignedNumber(filter->IsInteractive()));
 }
 
-}  // namespace
-
-int RunDescribe(const Options& options) {
-  const std::string& path = options.positional[0];
+// Every answer of the module at `path`, printed as it comes.
+int DescribeModule(const std::string& path) {
   ModuleSession session;
   std::string error;
   if (!session.Open(path, &error)) return Fail(error);
@@ -137,15 +137,18 @@ int RunDescribe(const Options& options) {
     Line("descriptor.CreateInstance(0)", Pointer(object));
     if (object == nullptr) continue;
     const DWORD category = descriptor->SuperClassId();
+    // Each object ends before its module unloads, whatever happens between.
     if (category == kSuperClassBitmapIO) {
-      BitmapIO* reader = static_cast<BitmapIO*>(object);
-      DescribeReader(reader);
-      delete reader;
+      PluginObject<BitmapIO> reader;
+      reader.Reset(static_cast<BitmapIO*>(object));
+      DescribeReader(reader.Get());
+      reader.Reset(nullptr);
       Line("delete reader", "done");
     } else if (category == kSuperClassImageFilter) {
-      ImageFilter* filter = static_cast<ImageFilter*>(object);
-      DescribeFilter(filter);
-      delete filter;
+      PluginObject<ImageFilter> filter;
+      filter.Reset(static_cast<ImageFilter*>(object));
+      DescribeFilter(filter.Get());
+      filter.Reset(nullptr);
       Line("delete filter", "done");
     } else {
       // An object of a category this host does not know cannot be ended safely.
@@ -155,4 +158,15 @@ int RunDescribe(const Options& options) {
   session.Close();
   Line("process detach, unload", "done");
   return 0;
+}
+
+}  // namespace
+
+int RunDescribe(const Options& options) {
+  const std::string& path = options.positional[0];
+  try {
+    return DescribeModule(path);
+  } catch (const std::bad_alloc&) {
+    return FailLine(OutOfMemory(path, "describing the module").message);
+  }
 }

@@ -133,7 +133,7 @@ DocumentFacts InspectDocument(const std::string& path) {
     facts.openError = "is a directory, not a document";
     return facts;
   }
-  FILE* file = std::fopen(path.c_str(), "rb");
+  const ClosingFile file(OpenStream(path, "rb"));
   if (file == nullptr) {
     facts.openError = "cannot be read (" + LastSystemError() + ")";
     return facts;
@@ -141,7 +141,7 @@ DocumentFacts InspectDocument(const std::string& path) {
   facts.opened = true;
   facts.fileSize = where.size;
   uint8_t header[kHeaderSize];
-  const size_t got = std::fread(header, 1, sizeof header, file);
+  const size_t got = std::fread(header, 1, sizeof header, file.get());
   std::memcpy(facts.signature, header, got < 4 ? got : 4);
   facts.headerRead = got == kHeaderSize;
   if (facts.headerRead) {
@@ -153,9 +153,8 @@ DocumentFacts InspectDocument(const std::string& path) {
     facts.mode = Big(header + 24, 2);
     // A stream (a FIFO, standard input) has no size to walk by.
     if (facts.SignatureOk() && facts.version == 1 && where.kind == PathKind::kRegular)
-      SectionWalk(file, &facts).Run();
+      SectionWalk(file.get(), &facts).Run();
   }
-  std::fclose(file);
   return facts;
 }
 

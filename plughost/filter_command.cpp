@@ -9,6 +9,7 @@
 // PNG had alpha; documents give none.
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "batch.h"
 #include "commands.h"
@@ -25,6 +26,7 @@
 #include "png_output.h"
 #include "reader_session.h"
 #include "storage_raster.h"
+#include "system_io.h"
 
 namespace {
 
@@ -35,16 +37,18 @@ struct Input {
   bool alpha = false;
 };
 
-Outcome LoadInput(const Options& options, const InputFile& source, Input* input) {
+Outcome LoadInput(const Options& options, const InputFile& source, Input* input,
+                  Activity* activity) {
   std::string error;
   const std::string& path = source.Path();
   uint8_t signature[8] = {0};
-  FILE* file = std::fopen(path.c_str(), "rb");
+  FILE* file = OpenStream(path, "rb");
   if (file == nullptr)
     return Outcome{kExitFailure, source.Shown() + ": " + PlainReason(InspectDocument(path))};
   const size_t got = std::fread(signature, 1, sizeof signature, file);
   std::fclose(file);
   if (HasPngSignature(signature, got)) {
+    activity->Now("reading the PNG");
     Raster raster;
     if (!ReadPng(path, &raster, &error))  // the error names the path it read
       return Outcome{kExitFailure, source.Shown() + error.substr(std::min(error.size(), path.size()))};
@@ -54,6 +58,7 @@ Outcome LoadInput(const Options& options, const InputFile& source, Input* input)
     return Outcome{input->storage != nullptr ? kExitSuccess : kExitFailure, error};
   }
   // Anything else is handed to the reader module as a document.
+  activity->Now("loading the document");
   ReaderSession reader;
   if (!reader.Open(ReaderModulePath(options), &error)) return Outcome{kExitFailure, error};
   BitmapInfo info;
@@ -68,7 +73,8 @@ Outcome LoadInput(const Options& options, const InputFile& source, Input* input)
 // The filtered storage as a 16-bit PNG, and the filter's settings block when
 // asked for; both files appear together, and only when both are complete.
 Outcome WriteOutputs(const Options& options, const Input& input, const std::string& outputName,
-                     const unsigned char* saved) {
+                     const unsigned char* saved, Activity* activity) {
+  activity->Now("writing the PNG");
   std::string error;
   const bool gray = input.gray && StorageIsGray(input.storage.get());
   const int channels = (gray ? 1 : 3) + (input.alpha ? 1 : 0);
@@ -78,6 +84,7 @@ Outcome WriteOutputs(const Options& options, const Input& input, const std::stri
   OutputFile png(outputName);
   if (!WritePngOutput(&png, raster, options, &error)) return Outcome{kExitFailure, error};
   if (!options.saveSettingsFile.empty()) {
+    activity->Now("writing the settings file");
     OutputFile settings(options.saveSettingsFile);
     // Both are written out before either takes its place.
     if (!settings.Write(saved, kSettingsBlockSize, &error) || !png.Finish(&error) ||
@@ -90,18 +97,20 @@ Outcome WriteOutputs(const Options& options, const Input& input, const std::stri
 }
 
 Outcome FilterOne(const Options& options, const unsigned char* block, const std::string& name,
-                  const std::string& outputName) {
+                  const std::string& outputName, Activity* activity) {
+  activity->Now("reading the input");
   std::string error;
   InputFile source(name);
   if (!source.OpenExisting(&error)) return Outcome{kExitFailure, error};
   Input input;
-  Outcome outcome = LoadInput(options, source, &input);
+  Outcome outcome = LoadInput(options, source, &input, activity);
   if (outcome.status != kExitSuccess) return outcome;
   unsigned char saved[kSettingsBlockSize];
+  activity->Now("running the filter");
   outcome = RunFilterPass(options, block, input.storage.get(),
                           options.saveSettingsFile.empty() ? nullptr : saved);
   if (outcome.status != kExitSuccess) return outcome;
-  return WriteOutputs(options, input, outputName, saved);
+  return WriteOutputs(options, input, outputName, saved, activity);
 }
 
 }  // namespace
@@ -128,7 +137,7 @@ Outcome RunFilterPass(const Options& options, const unsigned char* block, Bitmap
   long abortedAtRow = -1;
   {
     FilterHostWindow window;
-    if (!window.Create()) return Outcome{kExitFailure, "cannot create the host window"};
+    if (!window.Create()) throw std::bad_alloc();  // it fails only for want of memory
     filter->SetSource(&bitmap);
     result = filter->ApplyFilter(window.Handle());
     filter->SetSource(nullptr);
@@ -152,7 +161,8 @@ int RunFilter(const Options& options) {
   std::string error;
   unsigned char block[kSettingsBlockSize];
   if (!SettingsBlock(options, block, &error)) return FailLine(error);
-  return ConvertAll(options, [&](const std::string& input, const std::string& output) {
-    return FilterOne(options, block, input, output);
+  return ConvertAll(options, [&](const std::string& input, const std::string& output,
+                                 Activity* activity) {
+    return FilterOne(options, block, input, output, activity);
   });
 }

@@ -9,6 +9,7 @@
 
 // Loads the filter module, hands it `block` and runs its pass over
 // `storage`. `saved`, when not null, receives the block the filter answers
-// afterwards. A failure's status is 1, or 130 when the pass was interrupted.
+// afterwards. A failure's status is 1, or 130 when the pass was interrupted;
+// running out of memory throws std::bad_alloc (out_of_memory.h).
 Outcome RunFilterPass(const Options& options, const unsigned char* block, BitmapStorage* storage,
                       unsigned char* saved);

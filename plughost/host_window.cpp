@@ -25,7 +25,8 @@ struct WindowState {
 };
 WindowState state;
 
-LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+// The filter sends these from inside its pass: nothing here may throw into it.
+LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   if (message == kProgressMessage) {
     state.lastRow = static_cast<long>(wParam);
     if (state.interruptAtRow >= 0 && static_cast<long>(wParam) == state.interruptAtRow)

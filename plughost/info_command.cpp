@@ -2,12 +2,14 @@
 // reads it from the header and the section lengths, with the size and type
 // the reader's ReadImageInfo answers.
 #include <cstdio>
+#include <new>
 
 #include "commands.h"
 #include "console.h"
 #include "document_facts.h"
 #include "exit_status.h"
 #include "input_file.h"
+#include "out_of_memory.h"
 #include "reader_report.h"
 #include "reader_session.h"
 
@@ -76,33 +78,40 @@ void PrintJson(const std::string& shown, const DocumentFacts& facts, const Bitma
               info.height, info.type);
 }
 
+// Reads one document's description: prints it and answers 0 (or 3 for a kind
+// the reader does not take), or answers the failure.
+Outcome ReadDescription(const Options& options, ReaderSession* reader, const InputFile& input) {
+  std::string error;
+  BitmapInfo info;
+  Detail("reader " + ReaderModulePath(options) + ": ReadImageInfo(" + input.Path() + ")");
+  if (!reader->ReadInfo(input.Path(), &info, &error))
+    return ReaderRefusal(input.Shown(), input.Path(), error);
+  const DocumentFacts facts = InspectDocument(input.Path());
+  const std::string refusal = KindNotSupported(facts) ? PlainReason(facts) : "";
+  (options.json ? PrintJson : PrintText)(input.Shown(), facts, info, refusal);
+  return Outcome{refusal.empty() ? kExitSuccess : kExitNotSupported, ""};
+}
+
 // Describes one document; answers its exit status.
 int DescribeOne(const Options& options, ReaderSession* reader, const std::string& name) {
   std::string error;
   InputFile input(name);
-  Outcome failure{kExitFailure, ""};
-  BitmapInfo info;
-  if (!input.OpenExisting(&error)) {
-    failure.message = error;
-  } else {
-    Detail("reader " + ReaderModulePath(options) + ": ReadImageInfo(" + input.Path() + ")");
-    if (!reader->ReadInfo(input.Path(), &info, &error))
-      failure = ReaderRefusal(input.Shown(), input.Path(), error);
+  Outcome outcome{kExitFailure, ""};
+  try {
+    if (!input.OpenExisting(&error)) outcome.message = error;
+    else outcome = ReadDescription(options, reader, input);
+  } catch (const std::bad_alloc&) {
+    outcome = OutOfMemory(input.Shown(), "reading the document");
   }
-  if (!failure.message.empty()) {
-    if (options.json) {
-      const std::string prefix = input.Shown() + ": ";
-      const bool named = failure.message.compare(0, prefix.size(), prefix) == 0;
-      std::printf("{\"file\":%s,\"error\":%s}\n", Json(input.Shown()).c_str(),
-                  Json(named ? failure.message.substr(prefix.size()) : failure.message).c_str());
-    }
-    std::fprintf(stderr, "%s\n", failure.message.c_str());
-    return failure.status;
+  if (outcome.message.empty()) return outcome.status;
+  if (options.json) {
+    const std::string prefix = input.Shown() + ": ";
+    const bool named = outcome.message.compare(0, prefix.size(), prefix) == 0;
+    std::printf("{\"file\":%s,\"error\":%s}\n", Json(input.Shown()).c_str(),
+                Json(named ? outcome.message.substr(prefix.size()) : outcome.message).c_str());
   }
-  const DocumentFacts facts = InspectDocument(input.Path());
-  const std::string refusal = KindNotSupported(facts) ? PlainReason(facts) : "";
-  (options.json ? PrintJson : PrintText)(input.Shown(), facts, info, refusal);
-  return refusal.empty() ? kExitSuccess : kExitNotSupported;
+  std::fprintf(stderr, "%s\n", outcome.message.c_str());
+  return outcome.status;
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 
 namespace {
 
-Outcome LoadOne(const Options& options, const std::string& name, const std::string& outputName) {
+Outcome LoadOne(const Options& options, const std::string& name, const std::string& outputName,
+                Activity* activity) {
+  activity->Now("loading the document");
   std::string error;
   InputFile input(name);
   if (!input.OpenExisting(&error)) return Outcome{kExitFailure, error};
@@ -26,6 +28,7 @@ Outcome LoadOne(const Options& options, const std::string& name, const std::stri
   if (info.width == 0 || info.height == 0)
     return Outcome{kExitFailure, input.Shown() + ": has no pixels (" + std::to_string(info.width) +
                                      " x " + std::to_string(info.height) + "); a PNG needs one at least"};
+  activity->Now("writing the PNG");
   Raster raster;
   OutputFile output(outputName);
   if (!DocumentRaster(storage.get(), &raster, &error) ||
@@ -37,7 +40,8 @@ Outcome LoadOne(const Options& options, const std::string& name, const std::stri
 }  // namespace
 
 int RunLoad(const Options& options) {
-  return ConvertAll(options, [&](const std::string& input, const std::string& output) {
-    return LoadOne(options, input, output);
+  return ConvertAll(options, [&](const std::string& input, const std::string& output,
+                                 Activity* activity) {
+    return LoadOne(options, input, output, activity);
   });
 }

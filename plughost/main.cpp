@@ -1,6 +1,7 @@
 // plughost: a command-line host for the plug-in modules. It reaches them only
 // through the host's loader and protocol, with the stand-in host libraries.
 #include <cstdio>
+#include <new>
 
 #include "commands.h"
 #include "console.h"
@@ -16,11 +17,18 @@ int _dowildcard = 0;
 }
 #endif
 
-int main(int argc, char** argv) {
-  RemoveFilesOnEndingSignals();
+namespace {
+
+int Run(int argc, char** argv) {
   Options options;
   std::string error;
-  if (!ParseArgs(argc, argv, &options, &error)) {
+  bool parsed = false;
+  try {
+    parsed = ParseArgs(argc, argv, &options, &error);
+  } catch (const std::bad_alloc&) {
+    return Fail("out of memory while reading the command line");
+  }
+  if (!parsed) {
     std::fprintf(stderr, "plughost: %s; try plughost --help\n", error.c_str());
     return kExitUsage;
   }
@@ -34,7 +42,12 @@ int main(int argc, char** argv) {
     return kExitSuccess;
   }
   if (options.command == "info" || options.command == "load" || options.command == "filter") {
-    const int status = ExpandInputOperands(&options);
+    int status = kExitSuccess;
+    try {
+      status = ExpandInputOperands(&options);
+    } catch (const std::bad_alloc&) {
+      return Fail("out of memory while listing the input files");
+    }
     if (status != kExitSuccess) return status;
   }
   if (options.command == "describe") return RunDescribe(options);
@@ -42,4 +55,19 @@ int main(int argc, char** argv) {
   if (options.command == "load") return RunLoad(options);
   if (options.command == "curve") return RunCurve(options);
   return RunFilter(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RemoveFilesOnEndingSignals();
+  // Each command fails a file that runs out of memory with a line of its
+  // own; this is for what lies outside any one file (the settings, the
+  // reader for info, a batch's summary).
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("plughost: out of memory\n", stderr);
+    return kExitFailure;
+  }
 }

@@ -44,7 +44,7 @@ bool OutputFile::Open(std::string* error) {
       *error = name + ": cannot be looked at (" + info.error + ")";
       return false;
     case PathKind::kStream:
-      file = std::fopen(target.c_str(), "wb");
+      file = OpenStream(target, "wb");
       if (file == nullptr) *error = name + ": cannot be opened for writing (" + LastSystemError() + ")";
       return file != nullptr;
     case PathKind::kRegular:

@@ -4,15 +4,28 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "system_io.h"
+
 namespace {
 
-// libpng reports errors by longjmp; the message is kept here first.
+// libpng reports errors by longjmp; the message is kept here first, and
+// whether any allocation of libpng's or zlib's failed.
 struct PngErrorSink {
   char message[256];
+  bool outOfMemory;
 };
+
+png_voidp AllocateForPng(png_structp png, png_alloc_size_t size) {
+  void* block = std::malloc(size);
+  if (block == nullptr) static_cast<PngErrorSink*>(png_get_mem_ptr(png))->outOfMemory = true;
+  return block;
+}
+
+void FreeForPng(png_structp, png_voidp block) { std::free(block); }
 
 void OnPngError(png_structp png, png_const_charp message) {
   auto* sink = static_cast<PngErrorSink*>(png_get_error_ptr(png));
@@ -34,19 +47,23 @@ struct PngJob {
   PngErrorSink sink;
 };
 
-bool Reserve(PngJob* job, size_t rowBytes, png_uint_32 height) {
+// Nothing may be thrown between libpng's calls: a shortage is noted instead.
+bool Reserve(PngJob* job, size_t rowBytes, png_uint_32 width, png_uint_32 height, int channels,
+             int depth) {
   try {
     job->bytes->resize(rowBytes * height);
     job->rows->resize(height);
+    job->raster->Allocate(static_cast<int>(width), static_cast<int>(height), channels, depth);
   } catch (const std::bad_alloc&) {
+    job->sink.outOfMemory = true;
     return false;
   }
   return true;
 }
 
 bool DecodeInto(PngJob* job) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job->sink, OnPngError,
-                                           OnPngWarning);
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &job->sink, OnPngError,
+                                             OnPngWarning, &job->sink, AllocateForPng, FreeForPng);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -74,9 +91,7 @@ bool DecodeInto(PngJob* job) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  if (!Reserve(job, rowBytes, height) ||
-      !job->raster->Allocate(static_cast<int>(width), static_cast<int>(height), channels, depth)) {
-    std::snprintf(job->sink.message, sizeof job->sink.message, "out of memory");
+  if (!Reserve(job, rowBytes, width, height, channels, depth)) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
@@ -89,8 +104,8 @@ bool DecodeInto(PngJob* job) {
 
 bool EncodeFrom(PngJob* job) {
   const Raster& raster = *job->source;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job->sink, OnPngError,
-                                            OnPngWarning);
+  png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &job->sink, OnPngError,
+                                              OnPngWarning, &job->sink, AllocateForPng, FreeForPng);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -144,16 +159,17 @@ bool HasPngSignature(const uint8_t* bytes, size_t count) {
 }
 
 bool ReadPng(const std::string& path, Raster* raster, std::string* error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
+  FILE* file = OpenStream(path, "rb");
   if (file == nullptr) {
     *error = "cannot open " + path;
     return false;
   }
   std::vector<uint8_t> bytes;
   std::vector<png_bytep> rows;
-  PngJob job{file, raster, nullptr, nullptr, &bytes, &rows, {{0}}};
+  PngJob job{file, raster, nullptr, nullptr, &bytes, &rows, {{0}, false}};
   const bool ok = DecodeInto(&job);
   std::fclose(file);
+  if (job.sink.outOfMemory) throw std::bad_alloc();
   if (!ok) {
     *error = path + ": not a readable PNG" +
              (job.sink.message[0] != '\0' ? " (" + std::string(job.sink.message) + ")" : "");
@@ -173,8 +189,10 @@ bool WritePng(FILE* file, const std::string& name, const Raster& raster,
   if (!CanWritePng(raster, error)) return false;
   std::vector<uint8_t> bytes(static_cast<size_t>(raster.width) * raster.channels *
                              (raster.bitDepth == 16 ? 2 : 1));
-  PngJob job{file, nullptr, &raster, &options, &bytes, nullptr, {{0}}};
-  if (!EncodeFrom(&job)) {
+  PngJob job{file, nullptr, &raster, &options, &bytes, nullptr, {{0}, false}};
+  const bool ok = EncodeFrom(&job);
+  if (job.sink.outOfMemory) throw std::bad_alloc();
+  if (!ok) {
     *error = name + ": " + (job.sink.message[0] != '\0' ? job.sink.message : "write failed");
     return false;
   }

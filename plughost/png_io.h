@@ -1,4 +1,4 @@
-// PNG files in and out, through libpng.
+// PNG files in and out, through libpng (or zlib alone, png_io_zlib.cpp).
 #pragma once
 
 #include <cstdint>
@@ -23,12 +23,14 @@ struct Raster {
   const uint16_t* Row(int y) const {
     return samples.data() + static_cast<size_t>(y) * width * channels;
   }
-  bool Allocate(int w, int h, int c, int depth);
+  // Sets the size and zero-fills the samples; throws std::bad_alloc.
+  void Allocate(int w, int h, int c, int depth);
 };
 
 // Reads a PNG of any kind into 8 or 16 bits a sample: palettes are expanded
 // to RGB (RGBA with transparency), gray below 8 bits is widened, and
-// transparency chunks become an alpha channel. False with a message.
+// transparency chunks become an alpha channel. False with a message; running
+// out of memory throws std::bad_alloc, here and in WritePng.
 bool ReadPng(const std::string& path, Raster* raster, std::string* error);
 
 // How a PNG is written. Levels 1 to 3 use zlib's faster levels with the Up

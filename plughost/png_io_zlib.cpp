@@ -8,8 +8,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "png_io.h"
+#include "system_io.h"
 
 namespace {
 
@@ -123,10 +125,7 @@ bool Inflate(const std::vector<uint8_t>& stream, size_t expected, std::vector<ui
   raw->assign(expected, 0);
   z_stream z;
   std::memset(&z, 0, sizeof z);
-  if (inflateInit(&z) != Z_OK) {
-    *error = "out of memory";
-    return false;
-  }
+  if (inflateInit(&z) != Z_OK) throw std::bad_alloc();
   z.next_in = const_cast<Bytef*>(stream.data());
   z.avail_in = static_cast<uInt>(stream.size());
   z.next_out = raw->data();
@@ -134,6 +133,7 @@ bool Inflate(const std::vector<uint8_t>& stream, size_t expected, std::vector<ui
   const int result = inflate(&z, Z_FINISH);
   const size_t produced = expected - z.avail_out;
   inflateEnd(&z);
+  if (result == Z_MEM_ERROR) throw std::bad_alloc();
   if (produced == expected && (result == Z_STREAM_END || result == Z_BUF_ERROR || result == Z_OK))
     return true;
   *error = result == Z_DATA_ERROR ? "image data is damaged" : "image data ends early";
@@ -248,11 +248,8 @@ bool Decode(const std::vector<uint8_t>& file, Raster* raster, std::string* error
   const bool withAlpha = !chunks.transparency.empty() && (h.colorType == 0 || h.colorType == 2 || h.colorType == 3);
   const int stored = h.colorType == 3 ? 3 : h.channels;
   const int outChannels = stored + (withAlpha ? 1 : 0);
-  if (!raster->Allocate(static_cast<int>(h.width), static_cast<int>(h.height), outChannels,
-                        h.depth == 16 ? 16 : 8)) {
-    *error = "out of memory";
-    return false;
-  }
+  raster->Allocate(static_cast<int>(h.width), static_cast<int>(h.height), outChannels,
+                   h.depth == 16 ? 16 : 8);
   raster->palette.clear();
   const PixelExpander expander(chunks, outChannels);
   const size_t pixelBytes = (static_cast<size_t>(h.channels) * h.depth + 7) / 8;
@@ -278,12 +275,11 @@ bool Decode(const std::vector<uint8_t>& file, Raster* raster, std::string* error
 }
 
 bool ReadWhole(const std::string& path, std::vector<uint8_t>* bytes) {
-  FILE* file = std::fopen(path.c_str(), "rb");
+  const ClosingFile file(OpenStream(path, "rb"));
   if (file == nullptr) return false;
   uint8_t chunk[65536];
-  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0;)
     bytes->insert(bytes->end(), chunk, chunk + got);
-  std::fclose(file);
   return true;
 }
 
@@ -322,7 +318,9 @@ class IdatWriter {
  public:
   IdatWriter(FILE* file, int level) : file_(file), out_(kChunkBytes) {
     std::memset(&z_, 0, sizeof z_);
-    ok_ = deflateInit(&z_, level) == Z_OK;
+    const int result = deflateInit(&z_, level);
+    if (result == Z_MEM_ERROR) throw std::bad_alloc();
+    ok_ = result == Z_OK;
     started_ = ok_;
   }
   ~IdatWriter() {

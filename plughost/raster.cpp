@@ -1,21 +1,16 @@
 // The raster of png_io.h and what both PNG codecs (libpng's, and zlib's
 // alone) share: the colour type, the empty-image check, a PNG written by path.
 #include <cstdio>
-#include <new>
 
 #include "png_io.h"
+#include "system_io.h"
 
-bool Raster::Allocate(int w, int h, int c, int depth) {
+void Raster::Allocate(int w, int h, int c, int depth) {
   width = w;
   height = h;
   channels = c;
   bitDepth = depth;
-  try {
-    samples.assign(static_cast<size_t>(w) * h * c, 0);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+  samples.assign(static_cast<size_t>(w) * h * c, 0);
 }
 
 int PngColorType(const Raster& raster) {
@@ -36,12 +31,18 @@ bool CanWritePng(const Raster& raster, std::string* error) {
 }
 
 bool WritePng(const std::string& path, const Raster& raster, std::string* error) {
-  FILE* file = std::fopen(path.c_str(), "wb");
+  FILE* file = OpenStream(path, "wb");
   if (file == nullptr) {
     *error = "cannot create " + path;
     return false;
   }
-  const bool written = WritePng(file, path, raster, PngWriteOptions(), error);
+  bool written = false;
+  try {
+    written = WritePng(file, path, raster, PngWriteOptions(), error);
+  } catch (...) {
+    std::fclose(file);
+    throw;
+  }
   if (std::fclose(file) != 0 && written) {
     *error = path + ": write failed";
     return false;

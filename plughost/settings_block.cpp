@@ -56,7 +56,7 @@ std::string CheckBlock(const unsigned char* block) {
 bool ReadBlockFile(const std::string& name, unsigned char* block, std::string* error) {
   InputFile input(name);
   if (!input.Open(error)) return false;
-  FILE* file = std::fopen(input.Path().c_str(), "rb");
+  FILE* file = OpenStream(input.Path(), "rb");
   if (file == nullptr) {
     *error = input.Shown() + ": cannot open the settings file (" + LastSystemError() + ")";
     return false;

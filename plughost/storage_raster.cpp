@@ -9,15 +9,7 @@ namespace {
 
 typedef std::vector<BMM_Color_64> Row;
 
-bool AllocateRow(Row* row, int width, std::string* error) {
-  try {
-    row->assign(static_cast<size_t>(width), BMM_Color_64{0, 0, 0, 0});
-  } catch (const std::bad_alloc&) {
-    *error = "out of memory";
-    return false;
-  }
-  return true;
-}
+Row NewRow(int width) { return Row(static_cast<size_t>(width), BMM_Color_64{0, 0, 0, 0}); }
 
 bool ReadRow(BitmapStorage* storage, int y, Row* row, std::string* error) {
   if (storage->ReadPixels(0, y, static_cast<int>(row->size()), row->data()) == 1) return true;
@@ -25,23 +17,23 @@ bool ReadRow(BitmapStorage* storage, int y, Row* row, std::string* error) {
   return false;
 }
 
+// The stand-in bitmap manager makes a storage of every type it has unless
+// memory runs out, and reserves any image within its limit unless memory
+// runs out.
 StoragePtr NewRgbaStorage(int width, int height, std::string* error) {
   BitmapManager* manager = StandInManager();
   StoragePtr storage(BMMCreateStorage(manager, kImageTypeRgba16));
-  if (storage == nullptr) {
-    *error = "the bitmap manager made no 16-bit storage";
-    return nullptr;
-  }
+  if (storage == nullptr) throw std::bad_alloc();
   BitmapInfo info;
   info.width = static_cast<uint16_t>(width);
   info.height = static_cast<uint16_t>(height);
   info.type = kImageTypeRgba16;
-  if (storage->ReserveImage(&info, manager, 1) == 0) {
-    *error = "the bitmap manager refused a " + std::to_string(width) + "x" +
-             std::to_string(height) + " 16-bit storage";
-    return nullptr;
-  }
-  return storage;
+  if (storage->ReserveImage(&info, manager, 1) != 0) return storage;
+  const uint64_t bytes = uint64_t(width) * uint64_t(height) * sizeof(BMM_Color_64);
+  if (bytes <= StandInReserveLimit()) throw std::bad_alloc();
+  *error = "the bitmap manager refused a " + std::to_string(width) + "x" +
+           std::to_string(height) + " 16-bit storage";
+  return nullptr;
 }
 
 bool WriteRow(BitmapStorage* storage, int y, Row* row, std::string* error) {
@@ -66,10 +58,7 @@ bool DocumentRaster(BitmapStorage* storage, Raster* raster, std::string* error) 
     *error = "the loaded storage has type " + std::to_string(view.type);
     return false;
   }
-  if (!raster->Allocate(width, height, channels, 8)) {
-    *error = "out of memory";
-    return false;
-  }
+  raster->Allocate(width, height, channels, 8);
   if (view.type == kImageTypeIndexed8) {
     // No host operation reads indexes back; they are taken from the storage itself.
     if (view.width != width || view.height != height) {
@@ -85,8 +74,7 @@ bool DocumentRaster(BitmapStorage* storage, Raster* raster, std::string* error) 
     }
     return true;
   }
-  Row row;
-  if (!AllocateRow(&row, width, error)) return false;
+  Row row = NewRow(width);
   for (int y = 0; y < height; ++y) {
     if (!ReadRow(storage, y, &row, error)) return false;
     uint16_t* out = raster->Row(y);
@@ -106,8 +94,8 @@ bool DocumentRaster(BitmapStorage* storage, Raster* raster, std::string* error) 
 
 StoragePtr RgbaStorageFromRaster(const Raster& raster, std::string* error) {
   StoragePtr storage = NewRgbaStorage(raster.width, raster.height, error);
-  Row row;
-  if (storage == nullptr || !AllocateRow(&row, raster.width, error)) return nullptr;
+  if (storage == nullptr) return nullptr;
+  Row row = NewRow(raster.width);
   const int channels = raster.channels;
   const bool gray = channels <= 2;
   const bool alpha = channels == 2 || channels == 4;
@@ -130,8 +118,8 @@ StoragePtr RgbaStorageFromStorage(BitmapStorage* source, std::string* error) {
   const int width = source->info.width;
   const int height = source->info.height;
   StoragePtr storage = NewRgbaStorage(width, height, error);
-  Row row;
-  if (storage == nullptr || !AllocateRow(&row, width, error)) return nullptr;
+  if (storage == nullptr) return nullptr;
+  Row row = NewRow(width);
   for (int y = 0; y < height; ++y) {
     if (!ReadRow(source, y, &row, error) || !WriteRow(storage.get(), y, &row, error))
       return nullptr;
@@ -143,12 +131,8 @@ bool RasterFromRgbaStorage(BitmapStorage* storage, int channels, Raster* raster,
                            std::string* error) {
   const int width = storage->info.width;
   const int height = storage->info.height;
-  Row row;
-  if (!AllocateRow(&row, width, error)) return false;
-  if (!raster->Allocate(width, height, channels, 16)) {
-    *error = "out of memory";
-    return false;
-  }
+  Row row = NewRow(width);
+  raster->Allocate(width, height, channels, 16);
   for (int y = 0; y < height; ++y) {
     if (!ReadRow(storage, y, &row, error)) return false;
     uint16_t* out = raster->Row(y);
@@ -168,9 +152,8 @@ bool RasterFromRgbaStorage(BitmapStorage* storage, int channels, Raster* raster,
 
 bool StorageIsGray(BitmapStorage* storage) {
   const int width = storage->info.width;
-  Row row;
+  Row row = NewRow(width);
   std::string ignored;
-  if (!AllocateRow(&row, width, &ignored)) return false;
   for (int y = 0; y < storage->info.height; ++y) {
     if (!ReadRow(storage, y, &row, &ignored)) return false;
     for (const BMM_Color_64& p : row)

@@ -1,4 +1,5 @@
 // Moving pixels between the stand-in host's storages and plughost's rasters.
+// Running out of memory, the stand-in's included, throws std::bad_alloc.
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #ifdef _WIN32
@@ -37,6 +38,12 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+FILE* OpenStream(const std::string& path, const char* mode) {
+  FILE* file = std::fopen(path.c_str(), mode);
+  if (file == nullptr && errno == ENOMEM) throw std::bad_alloc();
+  return file;
+}
+
 std::string LastSystemError() {
   std::string text = std::strerror(errno);
   if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
@@ -64,12 +71,18 @@ PathInfo InspectPath(const std::string& path) {
   return info;
 }
 
-FILE* CreateNewFile(const std::string& path, std::string* error) {
-  const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-  FILE* file = fd < 0 ? nullptr : _fdopen(fd, "wb");
-  if (file == nullptr) *error = LastSystemError();
-  return file;
+namespace {
+
+int CreateDescriptor(const std::string& path) {
+  return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
+FILE* StreamOf(int fd) { return _fdopen(fd, "wb"); }
+void Abandon(int fd, const std::string& path) {
+  _close(fd);
+  _unlink(path.c_str());
+}
+
+}  // namespace
 
 bool SetPermissions(const std::string& path, unsigned permissions) {
   return _chmod(path.c_str(), (permissions & 0200) ? _S_IREAD | _S_IWRITE : _S_IREAD) == 0;
@@ -177,15 +190,18 @@ PathInfo InspectPath(const std::string& path) {
   return info;
 }
 
-FILE* CreateNewFile(const std::string& path, std::string* error) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
-  if (file == nullptr) {
-    *error = LastSystemError();
-    if (fd >= 0) close(fd);
-  }
-  return file;
+namespace {
+
+int CreateDescriptor(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
+FILE* StreamOf(int fd) { return fdopen(fd, "wb"); }
+void Abandon(int fd, const std::string& path) {
+  close(fd);
+  unlink(path.c_str());
+}
+
+}  // namespace
 
 bool SetPermissions(const std::string& path, unsigned permissions) {
   return chmod(path.c_str(), static_cast<mode_t>(permissions)) == 0;
@@ -239,3 +255,15 @@ bool RaiseNamedSignal(const std::string& name) {
 }
 
 #endif
+
+FILE* CreateNewFile(const std::string& path, std::string* error) {
+  const int fd = CreateDescriptor(path);
+  FILE* file = fd < 0 ? nullptr : StreamOf(fd);
+  if (file != nullptr) return file;
+  const int failure = errno;
+  if (fd >= 0) Abandon(fd, path);  // made, but no stream for it
+  if (failure == ENOMEM) throw std::bad_alloc();
+  errno = failure;
+  *error = LastSystemError();
+  return nullptr;
+}

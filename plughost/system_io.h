@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,19 @@ std::string FolderOf(const std::string& path);
 // The last component of `path`.
 std::string BaseName(const std::string& path);
 
+// A stream closed when it goes out of scope, an exception's way included.
+struct CloseFile {
+  void operator()(FILE* file) const { std::fclose(file); }
+};
+typedef std::unique_ptr<FILE, CloseFile> ClosingFile;
+
+// std::fopen; null, with errno set, when the file can't be opened. Running
+// out of memory throws std::bad_alloc instead, as every shortage of memory
+// does in plughost (out_of_memory.h).
+FILE* OpenStream(const std::string& path, const char* mode);
 // Creates `path`, which must not exist yet, for writing; null with the
-// system's reason in `error`.
+// system's reason in `error`, and nothing left at `path`. Running out of
+// memory throws std::bad_alloc.
 FILE* CreateNewFile(const std::string& path, std::string* error);
 // Gives the file at `path` the permission bits `permissions`.
 bool SetPermissions(const std::string& path, unsigned permissions);

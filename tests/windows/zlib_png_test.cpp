@@ -182,7 +182,7 @@ struct RasterCase {
 
 Raster Make(const RasterCase& c) {
   Raster raster;
-  EXPECT_TRUE(raster.Allocate(c.width, c.height, c.channels, c.depth));
+  raster.Allocate(c.width, c.height, c.channels, c.depth);
   const uint32_t top = c.depth == 16 ? 65535 : (c.palette ? 5 : 255);
   for (int y = 0; y < c.height; ++y) {
     uint16_t* row = raster.Row(y);
