@@ -1,6 +1,7 @@
-// The banded compositor, on the wide lanes and on two, against the per-pixel
-// walk: the same document must give the same outcome, the same storage to
-// the byte and the same number of dissolve draws in all three forms.
+// The banded compositor, on the wide lanes (where the processor has them)
+// and on two, against the per-pixel walk: the same document must give the
+// same outcome, the same storage to the byte and the same number of dissolve
+// draws in all three forms.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>

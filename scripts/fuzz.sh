@@ -53,7 +53,7 @@ run_one() {
     "$build/bin/fuzz_$name" "$corpus" "${extra[@]}" "${dict[@]}" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
     -print_final_stats=1 -artifact_prefix="$findings/" >"$build/findings/$name.log" 2>&1 || status=$?
-  grep -E '^#[0-9]+ +(DONE|INITED)|stat::number_of_executed_units|stat::peak_rss' \
+  grep -E '^#[0-9]+[[:space:]]+(DONE|INITED)|stat::number_of_executed_units|stat::peak_rss' \
     "$build/findings/$name.log" || true
   if [ $status -ne 0 ] || [ -n "$(ls -A "$findings")" ]; then
     echo "FINDING in $name (exit $status): see $build/findings/$name.log"
