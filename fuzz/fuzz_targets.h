@@ -1,10 +1,11 @@
-// The bodies of the fuzzers, one per entry point of the reader and filter.
-// Each takes one input, runs it through the code under test against the
-// stand-in host, checks what must hold for every input (one report per
-// refusal, nothing left alive, nothing written outside a storage, a decoder
-// that agrees with a plain reference) and aborts when it does not. The
-// libFuzzer executables call them, and the regression tests replay the kept
-// inputs through the same functions.
+// The bodies of the fuzzers: one per entry point of the reader and filter,
+// and one that sets the reader's compositor forms against each other. Each
+// takes one input, runs it through the code under test against the stand-in
+// host, checks what must hold for every input (one report per refusal,
+// nothing left alive, nothing written outside a storage, a decoder or a
+// compositor that agrees with a plain reference) and aborts when it does not.
+// The libFuzzer executables call them, and the regression tests replay the
+// kept inputs through the same functions.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,10 @@ namespace fuzz {
 // The whole load of a document from memory: header, sections, channel data,
 // merged image and compositing into a stand-in storage.
 int LoadDocumentInput(const uint8_t* data, size_t size);
+
+// The whole load three times, banded on wide lanes, banded on two lanes and
+// by the per-pixel walk: the same outcome, storage bytes and dissolve draws.
+int CompositorEquivalenceInput(const uint8_t* data, size_t size);
 
 // ReadImageInfo on the bytes as a file (an anonymous in-memory file).
 int ImageInfoInput(const uint8_t* data, size_t size);

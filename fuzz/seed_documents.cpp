@@ -235,7 +235,149 @@ void AddBlendTableDocuments(std::vector<NamedBytes>& out) {
   }
 }
 
+// Run-length rows whose counts stop inside their last run, as the format
+// allows; the next row then starts where that run ends.
+Bytes ShortCountedRows(const Plane& plane) {
+  psdw::ByteWriter counts, rows;
+  for (const Bytes& row : plane) {
+    const Bytes encoded = psdw::PackBits(row);
+    size_t lastRun = 0;
+    for (size_t at = 0; at < encoded.size();) {
+      lastRun = at;
+      at += encoded[at] < 128 ? encoded[at] + 2u : 2u;
+    }
+    counts.U16(static_cast<uint16_t>(lastRun + 1));
+    rows.Append(encoded);
+  }
+  return counts.Append(rows.Get()).Get();
+}
+
+// A plane of blocks `blockWidth` columns wide and two rows high, each of its
+// own value: many different samples in few run-length bytes.
+Plane BlockPlane(int rows, int columns, uint8_t seed, int blockWidth = 4) {
+  Plane plane(static_cast<size_t>(rows), Bytes(static_cast<size_t>(columns)));
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c)
+      plane[static_cast<size_t>(r)][static_cast<size_t>(c)] =
+          static_cast<uint8_t>((r / 2) * 29 + (c / blockWidth) * 53 + seed);
+  return plane;
+}
+
+// An RGB layer of block planes, with transparency.
+Layer BlockRgbLayer(int32_t top, int32_t left, int32_t bottom, int32_t right, uint8_t seed,
+                    uint16_t compression, int blockWidth = 4) {
+  Layer layer = PatternRgbLayer(top, left, bottom, right, seed, compression);
+  for (size_t c = 0; c < layer.channels.size(); ++c)
+    layer.channels[c].samples =
+        BlockPlane(bottom - top, right - left, static_cast<uint8_t>(seed + 61 * c), blockWidth);
+  return layer;
+}
+
+// An RGB canvas with a black run-length merged image, which takes few bytes.
+Document BandCanvas(int rows, int columns, const std::vector<Layer>& layers) {
+  Document doc = psdw::LayeredRgb(rows, columns, layers);
+  doc.merged.compression = psdw::kRle;
+  return doc;
+}
+
+// Documents for the banded compositor against the walk: canvases taller than
+// a band (64 rows), layers across band boundaries and the canvas's edges,
+// spans of odd widths for the lane tails, per-channel keys through their
+// tables with many pairs of samples, dissolve records with clipping, masks
+// and ranges, and rows placed by their counts that end early.
+void AddCompositingDocuments(std::vector<NamedBytes>& out) {
+  const int rows = 70, columns = 7;
+  // Every key over a base, on a layer that leaves the canvas on three sides.
+  for (const char* key : {"norm", "dark", "lite", "hue ", "sat ", "lum ", "colr", "mul ", "scrn",
+                          "diss", "over", "hLit", "sLit", "diff", "xyzw"}) {
+    Layer base = BlockRgbLayer(0, 0, rows, columns, 3, psdw::kRle);
+    base.channels.erase(base.channels.begin());
+    Layer top = BlockRgbLayer(-3, 2, rows + 4, columns + 5, 70, psdw::kRle);
+    AddUserMask(top, Mask(60, -1, 68, 4, 0, 255), psdw::kRaw);
+    SetKey(top, key);
+    top.opacity = 190;
+    out.push_back({"bands-key-" + KeyName(key), BandCanvas(rows, columns, {base, top}).Build()});
+  }
+
+  // The per-channel keys through their tables (64 × 64 pixels and more):
+  // sources that change down the layer over destinations that change across
+  // it as well, for many pairs of samples.
+  for (const char* key : {"dark", "lite", "hLit", "sLit", "diff"}) {
+    Layer base = BlockRgbLayer(0, 0, 64, 66, 11, psdw::kRle, 9);
+    base.channels.erase(base.channels.begin());
+    Layer top = BlockRgbLayer(0, 1, 64, 66, 150, psdw::kRle, 65);
+    SetKey(top, key);
+    top.opacity = 230;
+    out.push_back({"table-" + KeyName(key), BandCanvas(64, 66, {base, top}).Build()});
+  }
+
+  // Dissolve records: one alone, one clipped to a base that leaves the
+  // canvas, one with ranges and a relative mask, one hidden.
+  Layer base = BlockRgbLayer(-2, -1, rows - 10, columns - 1, 20, psdw::kRle);
+  Layer alone = PatternRgbLayer(30, 0, rows + 2, columns, 140, psdw::kRle);
+  SetKey(alone, "diss");
+  Layer clipped = BlockRgbLayer(0, 1, rows, columns, 210, psdw::kRaw);
+  SetKey(clipped, "diss");
+  clipped.clipping = 1;
+  Layer ranged = PatternRgbLayer(60, 0, 68, columns, 5, psdw::kRle);
+  SetKey(ranged, "diss");
+  ranged.ranges.graySource = {{0, 30, 200, 255}};
+  ranged.ranges.pairs = {{{10, 40, 220, 250, 0, 0, 255, 255}}};
+  AddUserMask(ranged, Mask(1, 1, 5, 6, 1, 0), psdw::kRle);
+  ranged.opacity = 150;
+  Layer hidden = BlockRgbLayer(0, 0, 8, 8, 1, psdw::kRle);
+  SetKey(hidden, "diss");
+  hidden.flags = 2;
+  out.push_back({"bands-dissolve", BandCanvas(rows, columns, {base, alone, clipped, ranged, hidden}).Build()});
+
+  // Gray: dissolve over a clipping chain with ranges, across the band edge.
+  Document gray = psdw::FlatGray(rows, 5, psdw::UniformPlane(rows, 5, 0), psdw::kRle);
+  gray.layers.present = true;
+  Layer grayBase = psdw::SolidGrayLayer(50, -2, rows, 4, 90, 200, psdw::kRle);
+  grayBase.channels[0].samples = psdw::PatternPlane(rows - 50, 6, 17);
+  Layer grayClip = psdw::SolidGrayLayer(60, 0, 66, 5, 30, 255, psdw::kRle);
+  grayClip.channels[1].samples = psdw::PatternPlane(6, 5, 100);
+  grayClip.clipping = 1;
+  grayClip.ranges.graySource = {{0, 60, 180, 255}};
+  SetKey(grayClip, "diss");
+  Layer grayOver = psdw::SolidGrayLayer(0, 1, rows, 3, 220, 100, psdw::kRaw);
+  SetKey(grayOver, "over");
+  gray.layers.layers = {grayBase, grayClip, grayOver};
+  out.push_back({"bands-gray-dissolve", gray.Build()});
+
+  // The lane forms over spans of 13 columns: constant alpha, alpha by
+  // transparency sample, and alpha by column (a mask), on raw channels.
+  for (const char* key : {"norm", "mul ", "scrn", "over"}) {
+    Layer under = PatternRgbLayer(0, 0, 3, 13, 9, psdw::kRaw);
+    Layer plain = psdw::SolidRgbLayer(0, 0, 1, 13, 250, 128, 3, std::nullopt, psdw::kRaw);
+    plain.opacity = 128;
+    Layer sampled = PatternRgbLayer(1, 0, 2, 13, 33, psdw::kRaw);
+    Layer masked = PatternRgbLayer(2, 0, 3, 13, 66, psdw::kRaw);
+    AddUserMask(masked, Mask(2, 1, 3, 12, 0, 0), psdw::kRaw);
+    for (Layer* layer : {&plain, &sampled, &masked}) SetKey(*layer, key);
+    out.push_back({"lanes-" + KeyName(key), BandCanvas(3, 13, {under, plain, sampled, masked}).Build()});
+  }
+
+  // Rows whose counts end inside their last run, in a layer and a mask.
+  Layer early = PatternRgbLayer(-1, 0, rows, columns, 44, psdw::kRle);
+  early.channels[1].encoded = ShortCountedRows(early.channels[1].samples);
+  AddUserMask(early, Mask(10, 0, 40, columns, 4, 0), psdw::kRle);
+  early.channels.back().encoded = ShortCountedRows(early.channels.back().samples);
+  const Layer under = BlockRgbLayer(0, 0, rows, columns, 8, psdw::kRle);
+  out.push_back({"bands-short-counts", BandCanvas(rows, columns, {under, early}).Build()});
+
+  // An indexed merged image of several bands, run-length.
+  out.push_back({"bands-indexed",
+                 psdw::FlatIndexed(rows, 3, Palette(), BlockPlane(rows, 3, 5), psdw::kRle).Build()});
+}
+
 }  // namespace
+
+std::vector<NamedBytes> CompositingSeeds() {
+  std::vector<NamedBytes> out = SeedDocuments();
+  AddCompositingDocuments(out);
+  return out;
+}
 
 std::vector<NamedBytes> SeedDocuments() {
   std::vector<NamedBytes> out;

@@ -21,6 +21,10 @@ struct NamedBytes {
 // Whole documents, for the load and the image information fuzzers.
 std::vector<NamedBytes> SeedDocuments();
 
+// The documents above and more for the compositor equivalence fuzzer: tall
+// canvases of several bands, dissolve records, spans of odd widths.
+std::vector<NamedBytes> CompositingSeeds();
+
 // Inputs of the run-length fuzzer, in its layout (see fuzz/rle_rows_target.cpp).
 std::vector<NamedBytes> RleSeeds();
 

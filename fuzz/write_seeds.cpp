@@ -1,6 +1,6 @@
 // Writes the seed catalogue as files: `psd_seed_writer <folder>` fills
-// <folder>/documents, <folder>/rle and <folder>/settings. Deterministic: the
-// same files on every run.
+// <folder>/documents, <folder>/compositing, <folder>/rle and
+// <folder>/settings. Deterministic: the same files on every run.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path root(argv[1]);
   if (!WriteAll(root / "documents", seeds::SeedDocuments()) ||
+      !WriteAll(root / "compositing", seeds::CompositingSeeds()) ||
       !WriteAll(root / "rle", seeds::RleSeeds()) ||
       !WriteAll(root / "settings", seeds::SettingsSeeds())) {
     std::fprintf(stderr, "%s: cannot write the seeds\n", argv[0]);

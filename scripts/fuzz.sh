@@ -9,14 +9,14 @@
 # <build>/findings/<fuzzer>/ and makes the script fail; inputs kept from
 # earlier findings belong in tests/regression/inputs/<target>/.
 # FUZZ_PARALLEL runs that many fuzzers at once (default 1); FUZZ_NAMES picks
-# fuzzers by name (default all four).
+# fuzzers by name (default all five).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build=${2:-$root/build-fuzz}
 jobs=${PLUGINS_JOBS:-2}
 parallel=${FUZZ_PARALLEL:-1}
-names=${FUZZ_NAMES:-"load_document image_info rle_rows contrast_settings"}
+names=${FUZZ_NAMES:-"load_document image_info rle_rows contrast_settings compositor_equivalence"}
 
 cmake -S "$root" -B "$build" -DPLUGINS_FUZZ=ON -DPLUGINS_TESTS=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -29,6 +29,7 @@ rm -rf "$build/seeds"
 seeds_of() {
   case $1 in
     load_document | image_info) echo documents ;;
+    compositor_equivalence) echo compositing ;;
     rle_rows) echo rle ;;
     contrast_settings) echo settings ;;
   esac
@@ -44,7 +45,7 @@ run_one() {
   local extra=()
   [ -d "$kept" ] && extra+=("$kept")
   local dict=()
-  case $name in load_document | image_info) dict=(-dict="$root/fuzz/psd.dict") ;; esac
+  case $name in load_document | image_info | compositor_equivalence) dict=(-dict="$root/fuzz/psd.dict") ;; esac
   echo "--- $name for ${seconds}s"
   local status=0
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
@@ -52,7 +53,7 @@ run_one() {
     "$build/bin/fuzz_$name" "$corpus" "${extra[@]}" "${dict[@]}" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
     -print_final_stats=1 -artifact_prefix="$findings/" >"$build/findings/$name.log" 2>&1 || status=$?
-  grep -E '^#[0-9]+ +(DONE|INITED)|stat::number_of_executed_units|stat::peak_rss' \
+  grep -E '^#[0-9]+[[:space:]]+(DONE|INITED)|stat::number_of_executed_units|stat::peak_rss' \
     "$build/findings/$name.log" || true
   if [ $status -ne 0 ] || [ -n "$(ls -A "$findings")" ]; then
     echo "FINDING in $name (exit $status): see $build/findings/$name.log"

@@ -8,5 +8,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${PLUGINS_BUILD_ROOT:-$root/build-ci}
 jobs=${PLUGINS_JOBS:-2}
-parallel=$((jobs < 4 ? jobs : 4))
+# One fuzzer on each of up to five jobs: all five run at once.
+parallel=$((jobs < 5 ? jobs : 5))
 FUZZ_PARALLEL=$parallel PLUGINS_JOBS=$jobs "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-40}" "$out/fuzz"

@@ -16,11 +16,17 @@ TEST(Replay, KeptImageInfoInputs) { regression::ReplayFolder(kInputs / "image_in
 
 TEST(Replay, KeptRunLengthInputs) { regression::ReplayFolder(kInputs / "rle_rows", fuzz::RleRowsInput); }
 
+TEST(Replay, KeptCompositorEquivalenceInputs) {
+  regression::ReplayFolder(kInputs / "compositor_equivalence", fuzz::CompositorEquivalenceInput);
+}
+
 TEST(Replay, SeedsPassEveryFuzzerCheck) {
   for (const seeds::NamedBytes& seed : seeds::SeedDocuments()) {
     fuzz::LoadDocumentInput(seed.bytes.data(), seed.bytes.size());
     fuzz::ImageInfoInput(seed.bytes.data(), seed.bytes.size());
   }
+  for (const seeds::NamedBytes& seed : seeds::CompositingSeeds())
+    fuzz::CompositorEquivalenceInput(seed.bytes.data(), seed.bytes.size());
   for (const seeds::NamedBytes& seed : seeds::RleSeeds())
     fuzz::RleRowsInput(seed.bytes.data(), seed.bytes.size());
 }

@@ -22,7 +22,7 @@ void Load(SweepCounts& counts, const std::string& what, const psdw::Bytes& bytes
 
 TEST(SeedSweep, EverySeedLoadsAsBuilt) {
   SweepCounts counts;
-  for (const seeds::NamedBytes& seed : seeds::SeedDocuments())
+  for (const seeds::NamedBytes& seed : seeds::CompositingSeeds())
     EXPECT_TRUE(regression::CheckedLoad(seed.bytes, seed.name, counts)) << seed.name;
 }
 
