@@ -1,6 +1,7 @@
 #include "seed_documents.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <optional>
 
@@ -287,9 +288,11 @@ Document BandCanvas(int rows, int columns, const std::vector<Layer>& layers) {
 // and ranges, and rows placed by their counts that end early.
 void AddCompositingDocuments(std::vector<NamedBytes>& out) {
   const int rows = 70, columns = 7;
-  // Every key over a base, on a layer that leaves the canvas on three sides.
-  for (const char* key : {"norm", "dark", "lite", "hue ", "sat ", "lum ", "colr", "mul ", "scrn",
-                          "diss", "over", "hLit", "sLit", "diff", "xyzw"}) {
+  // Every key, and one the reader does not know, over a base, on a layer
+  // that leaves the canvas on three sides.
+  std::vector<const char*> keys(std::begin(kBlendKeys), std::end(kBlendKeys));
+  keys.push_back("xyzw");
+  for (const char* key : keys) {
     Layer base = BlockRgbLayer(0, 0, rows, columns, 3, psdw::kRle);
     base.channels.erase(base.channels.begin());
     Layer top = BlockRgbLayer(-3, 2, rows + 4, columns + 5, 70, psdw::kRle);

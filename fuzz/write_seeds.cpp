@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "psd_writer.h"
 #include "seed_documents.h"
 
 namespace {
@@ -14,11 +15,7 @@ bool WriteAll(const std::filesystem::path& folder, const std::vector<seeds::Name
   std::filesystem::create_directories(folder, error);
   if (error) return false;
   for (const seeds::NamedBytes& input : inputs) {
-    const std::string path = (folder / input.name).string();
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const size_t written = std::fwrite(input.bytes.data(), 1, input.bytes.size(), file);
-    if (std::fclose(file) != 0 || written != input.bytes.size()) return false;
+    if (!psdw::WriteBytesToFile((folder / input.name).string(), input.bytes)) return false;
   }
   return true;
 }

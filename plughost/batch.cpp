@@ -1,10 +1,8 @@
 #include "batch.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <new>
-#include <utility>
-#include <vector>
 
 #include "commands.h"
 #include "console.h"
@@ -22,8 +20,8 @@ std::string OutputInFolder(const std::string& folder, const std::string& input) 
   return folder + (last == '/' || last == '\\' ? "" : "/") + name + ".png";
 }
 
-// The outputs a batch has written, each with the input it came from.
-typedef std::vector<std::pair<std::string, std::string>> Written;
+// The outputs a batch has written (or is writing), each with the input it came from.
+typedef std::map<std::string, std::string> Written;
 
 // Why `input` is not converted to `output`; "" when nothing is in the way.
 // No output may be the input, or an earlier input's output in a batch; the
@@ -32,8 +30,7 @@ std::string InTheWay(const Options& options, const std::string& input, const std
                      const Written& taken) {
   if (!options.outDir.empty() && input == "-")
     return "standard input has no name to write under in a folder";
-  const auto earlier = std::find_if(taken.begin(), taken.end(),
-                                    [&](const auto& entry) { return entry.first == output; });
+  const auto earlier = taken.find(output);
   if (earlier != taken.end()) return "its output " + output + " is also " + earlier->second + "'s";
   if (SameFile(input, output)) return "its output " + output + " is the input itself";
   const std::string& settings = options.saveSettingsFile;
@@ -45,29 +42,36 @@ std::string InTheWay(const Options& options, const std::string& input, const std
 }
 
 // The conversion of `input` to `output`, unless something is in the way.
+// The output is entered in `taken` before the conversion and taken out
+// again if it fails in any way, so that nothing is left to allocate once the
+// output is in place.
 Outcome ConvertUnlessInTheWay(const Options& options, const ConvertFile& convert,
-                              const std::string& input, const std::string& output,
-                              const Written& taken, Activity* activity) {
-  const std::string obstacle = output.empty() ? "" : InTheWay(options, input, output, taken);
+                              const std::string& input, const std::string& output, Written* taken,
+                              Activity* activity) {
+  if (output.empty()) return convert(input, output, activity);
+  const std::string obstacle = InTheWay(options, input, output, *taken);
   if (!obstacle.empty()) return Outcome{kExitFailure, DisplayName(input) + ": " + obstacle};
-  return convert(input, output, activity);
+  const auto entry = taken->emplace(output, DisplayName(input)).first;
+  try {
+    Outcome outcome = convert(input, output, activity);
+    if (outcome.status != kExitSuccess) taken->erase(entry);
+    return outcome;
+  } catch (...) {
+    taken->erase(entry);
+    throw;
+  }
 }
 
-// One input of a batch, converted into the folder (or discarded) and noted.
-// Its note and the names it enters among the written outputs (which have
-// room for every input) are made before the conversion, so that nothing is
-// left to allocate once its output is in place.
+// One input of a batch, converted into the folder (or discarded) and noted;
+// the note is made before the conversion.
 Outcome ConvertInBatch(const Options& options, const ConvertFile& convert, const std::string& input,
                        size_t index, size_t count, Written* taken, Activity* activity) {
-  std::string shown = DisplayName(input);
+  const std::string shown = DisplayName(input);
   if (count > 1 && ShowProgress()) std::fprintf(stderr, "[%zu/%zu] %s\n", index + 1, count, shown.c_str());
-  std::string output = options.outDir.empty() ? "" : OutputInFolder(options.outDir, input);
+  const std::string output = options.outDir.empty() ? "" : OutputInFolder(options.outDir, input);
   const std::string note = shown + " -> " + output;
-  Outcome outcome = ConvertUnlessInTheWay(options, convert, input, output, *taken, activity);
-  if (outcome.status == kExitSuccess && !output.empty()) {
-    taken->emplace_back(std::move(output), std::move(shown));
-    Note(note);
-  }
+  Outcome outcome = ConvertUnlessInTheWay(options, convert, input, output, taken, activity);
+  if (outcome.status == kExitSuccess && !output.empty()) Note(note);
   return outcome;
 }
 
@@ -88,7 +92,8 @@ int ConvertAll(const Options& options, const ConvertFile& convert) {
   const std::vector<std::string>& operands = options.positional;
   if (options.outDir.empty() && !options.discard) {
     const Outcome outcome = UnlessOutOfMemory(operands[0], [&](Activity* activity) {
-      return ConvertUnlessInTheWay(options, convert, operands[0], operands[1], {}, activity);
+      Written none;
+      return ConvertUnlessInTheWay(options, convert, operands[0], operands[1], &none, activity);
     });
     if (outcome.status != kExitSuccess) FailLine(outcome.message, outcome.status);
     return outcome.status;
@@ -99,7 +104,6 @@ int ConvertAll(const Options& options, const ConvertFile& convert) {
   }
   const size_t count = operands.size();
   Written taken;
-  taken.reserve(count);
   size_t failed = 0;
   int lastStatus = kExitSuccess;
   for (size_t i = 0; i < count; ++i) {

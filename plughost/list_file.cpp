@@ -1,7 +1,5 @@
 #include "list_file.h"
 
-#include <cstdio>
-
 #include "system_io.h"
 
 namespace {
@@ -33,19 +31,12 @@ bool ReadListFile(const std::string& path, std::vector<std::string>* paths, std:
     *error = path + ": is a directory, not a list file";
     return false;
   }
-  std::string text;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  std::string reason = file == nullptr ? LastSystemError() : "";
-  if (file != nullptr) {
-    char buffer[65536];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, got);
-    if (std::ferror(file) != 0) reason = LastSystemError();
-    std::fclose(file);
-  }
-  if (!reason.empty()) {
-    *error = path + ": the list file cannot be read (" + reason + ")";
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, &bytes)) {
+    *error = path + ": the list file cannot be read (" + LastSystemError() + ")";
     return false;
   }
+  const std::string text(bytes.begin(), bytes.end());
   if (text.find('\0') != std::string::npos) {
     *error = path + ": holds NUL bytes, not a list of paths a line (UTF-16 text is not read)";
     return false;

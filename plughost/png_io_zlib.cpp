@@ -274,15 +274,6 @@ bool Decode(const std::vector<uint8_t>& file, Raster* raster, std::string* error
   return true;
 }
 
-bool ReadWhole(const std::string& path, std::vector<uint8_t>* bytes) {
-  const ClosingFile file(OpenStream(path, "rb"));
-  if (file == nullptr) return false;
-  uint8_t chunk[65536];
-  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0;)
-    bytes->insert(bytes->end(), chunk, chunk + got);
-  return true;
-}
-
 // ---- writing -------------------------------------------------------------
 
 // The filter a row is written with: the one given, or (`adaptive`) the one
@@ -373,7 +364,7 @@ bool HasPngSignature(const uint8_t* bytes, size_t count) {
 
 bool ReadPng(const std::string& path, Raster* raster, std::string* error) {
   std::vector<uint8_t> file;
-  if (!ReadWhole(path, &file)) {
+  if (!ReadWholeFile(path, &file)) {
     *error = "cannot open " + path;
     return false;
   }

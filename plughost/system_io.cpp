@@ -44,6 +44,19 @@ FILE* OpenStream(const std::string& path, const char* mode) {
   return file;
 }
 
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
+  ClosingFile file(OpenStream(path, "rb"));
+  if (file == nullptr) return false;
+  uint8_t chunk[65536];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0;)
+    bytes->insert(bytes->end(), chunk, chunk + got);
+  const bool failed = std::ferror(file.get()) != 0;
+  const int reason = errno;
+  file.reset();
+  errno = reason;
+  return !failed;
+}
+
 std::string LastSystemError() {
   std::string text = std::strerror(errno);
   if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));

@@ -4,6 +4,7 @@
 // their Windows stand-ins beside them.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -44,6 +45,9 @@ typedef std::unique_ptr<FILE, CloseFile> ClosingFile;
 // out of memory throws std::bad_alloc instead, as every shortage of memory
 // does in plughost (out_of_memory.h).
 FILE* OpenStream(const std::string& path, const char* mode);
+// Appends the whole of the file at `path` to `bytes`; false, with errno set,
+// when it can't be opened or read. Running out of memory throws std::bad_alloc.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes);
 // Creates `path`, which must not exist yet, for writing; null with the
 // system's reason in `error`, and nothing left at `path`. Running out of
 // memory throws std::bad_alloc.

@@ -71,13 +71,8 @@ for module in PSD.bmi Contrast.flt; do
   [ -z "$extra" ] || fail "$module imports system functions not in packaging/system-imports.txt: $extra"
 done
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1
-  # Unmanaged windows: without a window manager, Wine would wait for one on
-  # every window that hides.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-  wineserver -w
-fi
+. "$root/scripts/wine-prefix.sh"
+ensure_wine_prefix
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wineserver -p
 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --tests-inside-x

@@ -89,13 +89,8 @@ for program in plughost.exe windows_suite.exe; do
 done
 
 export WINEPREFIX="$win/wineprefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1
-  # Unmanaged windows: without a window manager, Wine would wait for one on
-  # every window that hides.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-  wineserver -w
-fi
+. "$root/scripts/wine-prefix.sh"
+ensure_wine_prefix
 trap 'wineserver -k || true' EXIT
 
 # describe, info and load need no display: run them with none, before the

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "check.h"
+#include "psd/span_mix_wide.h"
 #include "slot_call.h"
 
 // Answers ESP mod 16 at its entry, after the call pushed the return address:
@@ -158,22 +159,6 @@ void CheckStackProbe(Fixture& f) {
           "stack probe called at skew %d: ESP mod 16 %u at the call and %u at entry, expected %d and %u",
           skew, out.stackSkew, out.eax, skew, expected);
   }
-}
-
-// Whether the processor has the reader's wide lanes (AVX2) and the system
-// keeps their registers, as the reader itself asks before it takes them:
-// printed, so that a run shows which of its mixes it went through.
-bool WideLanes() {
-  uint32_t a, b, c, d;
-  __asm__ volatile("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(0), "c"(0));
-  if (a < 7) return false;
-  __asm__ volatile("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(1), "c"(0));
-  if ((c & (1u << 28)) == 0 || (c & (1u << 27)) == 0) return false;
-  uint32_t low, high;
-  __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-  if ((low & 6u) != 6u) return false;
-  __asm__ volatile("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(7), "c"(0));
-  return (b & (1u << 5)) != 0;
 }
 
 // ---- the reader --------------------------------------------------------
@@ -359,8 +344,9 @@ void RunMisalignedCalls(Fixture& f, const char* documents) {
              "misaligned calls: bmm.dll's stand-in functions or a module's class descriptor are missing")) {
     return;
   }
+  // The reader's own check, so that a run shows which of its mixes it went through.
   printf("misaligned calls: the reader's wide lanes (AVX2) are %s here\n",
-         WideLanes() ? "available" : "not available");
+         span_mix_wide::Available() ? "available" : "not available");
   CheckLoads(f.documentPath, reader, standIn, f);
   if (documents) {
     printf("misaligned calls: %d documents of %s loaded at every skew\n",

@@ -312,6 +312,13 @@ Document LayeredRgb(int rows, int columns, const std::vector<Layer>& layers) {
   return doc;
 }
 
+bool WriteBytesToFile(const std::string& path, const Bytes& bytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);
+  return std::fclose(file) == 0 && written == bytes.size();
+}
+
 TempFile::TempFile(const Bytes& bytes) {
   static std::atomic<unsigned> counter{0};
   std::random_device random;
@@ -324,11 +331,7 @@ TempFile::TempFile(const Bytes& bytes) {
     path = candidate.string();
   }
   if (path.empty()) throw std::runtime_error("no temporary file name");
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw std::runtime_error("cannot create " + path);
-  const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);
-  const int closed = std::fclose(file);
-  if (written != bytes.size() || closed != 0) throw std::runtime_error("cannot write " + path);
+  if (!WriteBytesToFile(path, bytes)) throw std::runtime_error("cannot write " + path);
 }
 
 TempFile::~TempFile() { std::remove(path.c_str()); }

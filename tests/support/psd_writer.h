@@ -160,6 +160,10 @@ Layer SolidGrayLayer(int32_t top, int32_t left, int32_t bottom, int32_t right, u
 // black merged image.
 Document LayeredRgb(int rows, int columns, const std::vector<Layer>& layers);
 
+// Writes `bytes` as the whole of the file at `path`; false when it can't be
+// created or written.
+bool WriteBytesToFile(const std::string& path, const Bytes& bytes);
+
 // The bytes in a file of its own, removed when the object ends.
 class TempFile {
  public:

@@ -106,13 +106,6 @@ struct NamedDocument {
   psdw::Document document;
 };
 
-bool WriteBytes(const std::string& path, const psdw::Bytes& bytes) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,13 +123,13 @@ int main(int argc, char** argv) {
   };
   std::string index;
   for (const NamedDocument& d : documents) {
-    if (!WriteBytes(folder + d.name, d.document.Build())) {
+    if (!psdw::WriteBytesToFile(folder + d.name, d.document.Build())) {
       std::fprintf(stderr, "cannot write %s%s\n", folder.c_str(), d.name);
       return 1;
     }
     index += std::string(d.name) + "\n";
   }
-  if (!WriteBytes(folder + "documents.txt", psdw::Bytes(index.begin(), index.end()))) {
+  if (!psdw::WriteBytesToFile(folder + "documents.txt", psdw::Bytes(index.begin(), index.end()))) {
     std::fprintf(stderr, "cannot write %sdocuments.txt\n", folder.c_str());
     return 1;
   }
