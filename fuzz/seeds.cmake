@@ -1,8 +1,8 @@
 # The seed catalogue, shared by the fuzz build and the regression tests.
 if(NOT TARGET psd_writer)
   # Fuzz builds leave the test suites out; the writer comes along on its own.
-  add_library(psd_writer STATIC ${PROJECT_SOURCE_DIR}/tests/support/psd_writer.cpp)
-  target_include_directories(psd_writer PUBLIC ${PROJECT_SOURCE_DIR}/tests/support)
+  add_library(psd_writer STATIC ${PROJECT_SOURCE_DIR}/tests/document_writer/psd_writer.cpp)
+  target_include_directories(psd_writer PUBLIC ${PROJECT_SOURCE_DIR}/tests/document_writer)
   plugins_warnings(psd_writer)
 endif()
 if(NOT TARGET psd_seed_documents)

@@ -9,7 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PLUGINS_BUILD_DIR:-$root/build}
 jobs=${PLUGINS_JOBS:-4}
 
-# The sample generator is built with the test support (the document writer).
+# The sample generator is part of the test build (tests/sample_document, on
+# the document writer of tests/document_writer).
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 elif grep -q '^PLUGINS_TESTS:BOOL=OFF' "$build/CMakeCache.txt"; then
