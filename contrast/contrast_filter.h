@@ -16,18 +16,18 @@ class ContrastFilter : public ImageFilter {
   ContrastFilter();
 
   // Virtual operations in the host's order (the ones not listed are the base's).
-  ~ContrastFilter() override;                      // 1
-  const char* ShortDescription() override;         // 2
-  const char* AuthorText() override;               // 3
-  const char* CopyrightText() override;            // 4
-  unsigned int VersionNumber() override;           // 5
-  DWORD CapabilityFlags() override;                // 6
-  int ShowAboutBox(HWND parent) override;          // 7
-  int ShowSetupDialog(HWND parent) override;       // 8
-  int ApplyFilter(HWND hostWindow) override;       // 13
-  int SettingsSize() override;                     // 17
-  int LoadSettings(void* block) override;          // 18
-  int SaveSettings(void* block) override;          // 19
+  ~ContrastFilter() override;                      // 0
+  const char* ShortDescription() override;         // 1
+  const char* AuthorText() override;               // 2
+  const char* CopyrightText() override;            // 3
+  unsigned int VersionNumber() override;           // 4
+  DWORD CapabilityFlags() override;                // 5
+  int ShowAboutBox(HWND parent) override;          // 6
+  int ShowSetupDialog(HWND parent) override;       // 7
+  int ApplyFilter(HWND hostWindow) override;       // 12
+  int SettingsSize() override;                     // 16
+  int LoadSettings(void* block) override;          // 17
+  int SaveSettings(void* block) override;          // 18
 
   // Replaces the held table with one built from the current contrast; 0 when
   // the table's memory is not available (the filter then holds none).

@@ -15,25 +15,25 @@ class PsdReader : public BitmapIO {
   PsdReader();
 
   // The host's operation table, in its order.
-  ~PsdReader() override;                                         // 1
-  int ExtensionCount() override;                                 // 2
-  const char* ExtensionText(int index) override;                 // 3
-  const char* LongDescription() override;                        // 4
-  const char* ShortDescription() override;                       // 5
-  const char* AuthorText() override;                             // 6
-  const char* CopyrightText() override;                          // 7
-  unsigned int VersionNumber() override;                         // 8
-  int CapabilityFlags() override;                                // 9
-  void ShowAboutBox(HWND parent) override;                       // 10
-  int Operation12(DWORD first, DWORD second) override;           // 12
-  int Operation13() override;                                    // 13
-  int Operation14(DWORD word) override;                          // 14
-  int Operation15(DWORD word) override;                          // 15
-  BMMRES ReadImageInfo(BitmapInfo* info) override;               // 19
-  BitmapStorage* LoadDocument(BitmapInfo* info, Bitmap* bitmap, BMMRES* status) override;  // 21
-  BMMRES OpenForOutput(BitmapInfo* info, Bitmap* bitmap) override;  // 22
-  BMMRES WriteOutput(int frame) override;                        // 23
-  int CloseOutput(int flag) override;                            // 24
+  ~PsdReader() override;                                         // 0
+  int ExtensionCount() override;                                 // 1
+  const char* ExtensionText(int index) override;                 // 2
+  const char* LongDescription() override;                        // 3
+  const char* ShortDescription() override;                       // 4
+  const char* AuthorText() override;                             // 5
+  const char* CopyrightText() override;                          // 6
+  unsigned int VersionNumber() override;                         // 7
+  int CapabilityFlags() override;                                // 8
+  void ShowAboutBox(HWND parent) override;                       // 9
+  int Operation12(DWORD first, DWORD second) override;           // 11
+  int Operation13() override;                                    // 12
+  int Operation14(DWORD word) override;                          // 13
+  int Operation15(DWORD word) override;                          // 14
+  BMMRES ReadImageInfo(BitmapInfo* info) override;               // 18
+  BitmapStorage* LoadDocument(BitmapInfo* info, Bitmap* bitmap, BMMRES* status) override;  // 20
+  BMMRES OpenForOutput(BitmapInfo* info, Bitmap* bitmap) override;  // 21
+  BMMRES WriteOutput(int frame) override;                        // 22
+  int CloseOutput(int flag) override;                            // 23
 
   // Header (header.cpp).
   int ReadDocumentHeader(FILE* file);

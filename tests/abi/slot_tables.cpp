@@ -1,7 +1,10 @@
-// The slots of every class the host calls, written from the operation tables
-// of the plug-in interface: operation k of a class is slot k-1, except that
-// the Microsoft layout groups overloaded virtual operations and lists them in
-// the reverse order of their declaration (the filter's two Lerp).
+// The slots of every class the host calls, counted from 0 and written from
+// the operation tables of the plug-in interface: operation k of a class (the
+// host counts its operations from 1, in declaration order) is slot k-1,
+// except that the Microsoft layout groups overloaded virtual operations and
+// lists them in the reverse order of their declaration (the filter's two
+// Lerp). The unnamed operations are labelled with our names for them,
+// Operation1 to Operation15, which carry the host's numbers.
 #include "slot_table.h"
 
 namespace abi {
@@ -27,10 +30,10 @@ SlotTable DescriptorSlots(const DescriptorFacts& facts) {
   // Rebuilt for each module; the previous module's table is done with by then.
   static SlotEntry entries[15];
   const SlotEntry table[15] = {
-      Call(d, 0, "operation 1").Returns(1),
+      Call(d, 0, "Operation1").Returns(1),
       SlotEntry{1, "CreateInstance", Kind::Create, facts.makes}.With(Word(0)),
-      Call(d, 2, "operation 3").With(Word(kIgnored)).Returns(0),
-      Call(d, 3, "operation 4").With(Word(kIgnored)).Returns(0),
+      Call(d, 2, "Operation3").With(Word(kIgnored)).Returns(0),
+      Call(d, 3, "Operation4").With(Word(kIgnored)).Returns(0),
       Call(d, 4, "ClassName").ReturnsText(facts.className),
       Call(d, 5, "SuperClassId").Returns(facts.superClassId),
       Call(d, 6, "ClassIdentity")
@@ -38,13 +41,13 @@ SlotTable DescriptorSlots(const DescriptorFacts& facts) {
           .ReturnsFirstArg()
           .Then(After::ClassIdIs, facts.classIdFirst),
       Call(d, 7, "Category").ReturnsText(facts.category),
-      Call(d, 8, "operation 9").With(Word(kIgnored)).Returns(1),
-      Call(d, 9, "operation 10").Returns(0),
-      Call(d, 10, "operation 11").With(Word(kIgnored)),
-      Call(d, 11, "operation 12").With(Word(kIgnored)),
-      Call(d, 12, "operation 13").Returns(0),
-      Call(d, 13, "operation 14").With(Word(kIgnored)).Returns(0),
-      Call(d, 14, "operation 15").With(Word(kIgnored)).Returns(0),
+      Call(d, 8, "Operation9").With(Word(kIgnored)).Returns(1),
+      Call(d, 9, "Operation10").Returns(0),
+      Call(d, 10, "Operation11").With(Word(kIgnored)),
+      Call(d, 11, "Operation12").With(Word(kIgnored)),
+      Call(d, 12, "Operation13").Returns(0),
+      Call(d, 13, "Operation14").With(Word(kIgnored)).Returns(0),
+      Call(d, 14, "Operation15").With(Word(kIgnored)).Returns(0),
   };
   for (int i = 0; i < 15; ++i) entries[i] = table[i];
   return Table(d, facts.module, nullptr, entries);
@@ -65,10 +68,10 @@ SlotTable ReaderSlots() {
       Call(r, 8, "CapabilityFlags").Returns(5),
       Own(r, 9, "ShowAboutBox"),
       Base(r, 10, "ShowImage", "?ShowImage@BitmapIO@@UAEHPAUHWND__@@PAVBitmapInfo@@@Z"),
-      Call(r, 11, "operation 12").With(Word(kIgnored), Word(kIgnored)).Returns(1),
-      Call(r, 12, "operation 13").Returns(1),
-      Call(r, 13, "operation 14").With(Word(kIgnored)).Returns(1),
-      Call(r, 14, "operation 15").With(Word(kIgnored)).Returns(1),
+      Call(r, 11, "Operation12").With(Word(kIgnored), Word(kIgnored)).Returns(1),
+      Call(r, 12, "Operation13").Returns(1),
+      Call(r, 13, "Operation14").With(Word(kIgnored)).Returns(1),
+      Call(r, 14, "Operation15").With(Word(kIgnored)).Returns(1),
       Base(r, 15, "ValidatePiData", "?ValidatePiData@BitmapIO@@UAEHPAVBitmapInfo@@@Z"),
       Base(r, 16, "ChannelsRequired", "?ChannelsRequired@BitmapIO@@UAEKXZ"),
       Base(r, 17, "GetImageInfoDlg",

@@ -84,13 +84,13 @@ class BMM_API BitmapStorage {
   BitmapInfo info;  // width and height are the stored image's size
 
   BitmapStorage();
-  virtual ~BitmapStorage();                                                   // 1
-  virtual int ReadPixels(int x, int y, int count, BMM_Color_64* pixels) = 0;     // 2
-  virtual int ReadRowPixels(int x, int y, int count, BMM_Color_64* pixels) = 0;  // 3
-  virtual int WriteRowPixels(int x, int y, int count, BMM_Color_64* pixels) = 0; // 4
-  virtual int WriteRowIndexes(int x, int y, int count, unsigned char* indexes) = 0;  // 5
-  virtual int SetPaletteColors(int first, int count, PaletteColor* colours) = 0;     // 6
-  virtual int ReserveImage(BitmapInfo* description, BitmapManager* manager, int openMode) = 0;  // 7
+  virtual ~BitmapStorage();                                                   // 0
+  virtual int ReadPixels(int x, int y, int count, BMM_Color_64* pixels) = 0;     // 1
+  virtual int ReadRowPixels(int x, int y, int count, BMM_Color_64* pixels) = 0;  // 2
+  virtual int WriteRowPixels(int x, int y, int count, BMM_Color_64* pixels) = 0; // 3
+  virtual int WriteRowIndexes(int x, int y, int count, unsigned char* indexes) = 0;  // 4
+  virtual int SetPaletteColors(int first, int count, PaletteColor* colours) = 0;     // 5
+  virtual int ReserveImage(BitmapInfo* description, BitmapManager* manager, int openMode) = 0;  // 6
 
   BitmapStorage(const BitmapStorage&) = delete;
   BitmapStorage& operator=(const BitmapStorage&) = delete;
@@ -112,40 +112,41 @@ class BMM_API Bitmap {
 };
 
 // Base of image reader plug-ins. Virtual operations in the host's order; the
-// ones without a body here are the reader's own. Operations 12 to 15 have no
-// name of the host's that a module needs: the names here are ours, and are
-// never imported. choice: the data members' order after the table pointer
-// (the reader's code reads and writes them at these offsets).
+// ones without a body here are the reader's own. The operations in slots 11
+// to 14 have no name of the host's that a module needs: the names here are
+// ours, after the host's numbers for them, and are never imported. choice:
+// the data members' order after the table pointer (the reader's code reads
+// and writes them at these offsets).
 class BMM_API BitmapIO {
  public:
   BitmapIO();
-  virtual ~BitmapIO();                                                          // 1
-  virtual int ExtensionCount() = 0;                                             // 2
-  virtual const char* ExtensionText(int index) = 0;                             // 3
-  virtual const char* LongDescription() = 0;                                    // 4
-  virtual const char* ShortDescription() = 0;                                   // 5
-  virtual const char* AuthorText() = 0;                                         // 6
-  virtual const char* CopyrightText() = 0;                                      // 7
-  virtual unsigned int VersionNumber() = 0;                                     // 8
-  virtual int CapabilityFlags() = 0;                                            // 9
-  virtual void ShowAboutBox(HWND parent) = 0;                                   // 10
-  virtual int ShowImage(HWND window, BitmapInfo* description);                  // 11
-  virtual int Operation12(DWORD first, DWORD second) = 0;                       // 12
-  virtual int Operation13() = 0;                                                // 13
-  virtual int Operation14(DWORD word) = 0;                                      // 14
-  virtual int Operation15(DWORD word) = 0;                                      // 15
-  virtual int ValidatePiData(BitmapInfo* description);                          // 16
-  virtual DWORD ChannelsRequired();                                             // 17
-  virtual BMMRES GetImageInfoDlg(HWND window, BitmapInfo* description, const char* name);  // 18
-  virtual BMMRES ReadImageInfo(BitmapInfo* description) = 0;                    // 19
-  virtual BMMRES GetImageName(BitmapInfo* description, char* name);             // 20
+  virtual ~BitmapIO();                                                          // 0
+  virtual int ExtensionCount() = 0;                                             // 1
+  virtual const char* ExtensionText(int index) = 0;                             // 2
+  virtual const char* LongDescription() = 0;                                    // 3
+  virtual const char* ShortDescription() = 0;                                   // 4
+  virtual const char* AuthorText() = 0;                                         // 5
+  virtual const char* CopyrightText() = 0;                                      // 6
+  virtual unsigned int VersionNumber() = 0;                                     // 7
+  virtual int CapabilityFlags() = 0;                                            // 8
+  virtual void ShowAboutBox(HWND parent) = 0;                                   // 9
+  virtual int ShowImage(HWND window, BitmapInfo* description);                  // 10
+  virtual int Operation12(DWORD first, DWORD second) = 0;                       // 11
+  virtual int Operation13() = 0;                                                // 12
+  virtual int Operation14(DWORD word) = 0;                                      // 13
+  virtual int Operation15(DWORD word) = 0;                                      // 14
+  virtual int ValidatePiData(BitmapInfo* description);                          // 15
+  virtual DWORD ChannelsRequired();                                             // 16
+  virtual BMMRES GetImageInfoDlg(HWND window, BitmapInfo* description, const char* name);  // 17
+  virtual BMMRES ReadImageInfo(BitmapInfo* description) = 0;                    // 18
+  virtual BMMRES GetImageName(BitmapInfo* description, char* name);             // 19
   virtual BitmapStorage* LoadDocument(BitmapInfo* description, Bitmap* bitmap,
-                                      BMMRES* status) = 0;                      // 21
-  virtual BMMRES OpenForOutput(BitmapInfo* description, Bitmap* bitmap) = 0;    // 22
-  virtual BMMRES WriteOutput(int frame) = 0;                                    // 23
-  virtual int CloseOutput(int flag) = 0;                                        // 24
-  virtual IAVIFile* GetPaviFile();                                              // 25
-  virtual void EvalMatch(char* matchText);                                      // 26
+                                      BMMRES* status) = 0;                      // 20
+  virtual BMMRES OpenForOutput(BitmapInfo* description, Bitmap* bitmap) = 0;    // 21
+  virtual BMMRES WriteOutput(int frame) = 0;                                    // 22
+  virtual int CloseOutput(int flag) = 0;                                        // 23
+  virtual IAVIFile* GetPaviFile();                                              // 24
+  virtual void EvalMatch(char* matchText);                                      // 25
 
   // The host's error reporter: records the failure and answers a non-zero result.
   BMMRES ProcessImageIOError(BitmapInfo* description, int code);

@@ -14,11 +14,11 @@
 // after them); the keyword is class.
 class ISpinnerControl {
  public:
-  virtual float GetFloatValue() = 0;                                    // 1
-  virtual void SetStepScale(float scale) = 0;                           // 2
-  virtual void SetFloatValue(float value, int flag) = 0;                // 3
-  virtual void SetFloatLimits(float lowest, float highest, int flag) = 0;  // 4
-  virtual void AttachEdit(HWND edit, int kind) = 0;                     // 5
+  virtual float GetFloatValue() = 0;                                    // 0
+  virtual void SetStepScale(float scale) = 0;                           // 1
+  virtual void SetFloatValue(float value, int flag) = 0;                // 2
+  virtual void SetFloatLimits(float lowest, float highest, int flag) = 0;  // 3
+  virtual void AttachEdit(HWND edit, int kind) = 0;                     // 4
 
  protected:
   ~ISpinnerControl() = default;  // released with ReleaseISpinner, never deleted by callers
