@@ -5,10 +5,12 @@
 // (each is part of a decorated name or an offset a module relies on; marked
 // "choice:" below so that one read checks them all against the host's):
 // the keyword of every type, return types that are given only as "16-bit" or
-// "non-zero", BitmapInfo's field order and path length, and the position of
-// each class's data after its table pointer.
+// "non-zero", the pixel and palette entry layouts, BitmapInfo's field order
+// and path length, and the position of each class's data after its table
+// pointer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host/api.h"
@@ -36,13 +38,29 @@ typedef unsigned short BMMRES;
 
 // choice: the pixel types are structs (decorated U...), the host's classes
 // below are classes (V...).
+
+// choice: a pixel is r, g, b, a in this order, 16 bits each, with no gaps,
+// and a row is an array of them. The reader's banded compositor relies on it
+// when it fills four pixels of a row with two 16-byte stores of interleaved
+// channels (WidenIntoRow); the stand-in storage copies 16-bit rows as bytes.
 struct BMM_Color_64 {
   uint16_t r, g, b, a;
 };
+static_assert(sizeof(BMM_Color_64) == 8, "BMM_Color_64: four 16-bit channels, no padding");
+static_assert(offsetof(BMM_Color_64, r) == 0 && offsetof(BMM_Color_64, g) == 2 &&
+                  offsetof(BMM_Color_64, b) == 4 && offsetof(BMM_Color_64, a) == 6,
+              "BMM_Color_64: r, g, b, a in this order");
 
+// choice: a palette entry is r, g, b in this order, 16 bits each, 6 bytes a
+// step with no padding: the reader hands SetPaletteColors an array of 256 of
+// them and the stand-in storage copies it as bytes.
 struct PaletteColor {
   uint16_t r, g, b;
 };
+static_assert(sizeof(PaletteColor) == 6, "PaletteColor: three 16-bit channels, no padding");
+static_assert(offsetof(PaletteColor, r) == 0 && offsetof(PaletteColor, g) == 2 &&
+                  offsetof(PaletteColor, b) == 4,
+              "PaletteColor: r, g, b in this order");
 
 class BitmapManager;
 class BitmapStorage;
