@@ -1,4 +1,4 @@
-// The document header as the reader keeps it, and the byte-order helpers.
+// The document header as the reader keeps it, and its colour mode codes.
 #pragma once
 
 #include <cstddef>

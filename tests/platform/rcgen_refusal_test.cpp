@@ -1,6 +1,6 @@
 // rcgen stops at anything outside the subset of resource scripts it knows,
 // names the line, and writes no output; the module build then fails instead
-// of carrying a table that differs from what windres makes of the script.
+// of carrying a table that differs from what llvm-rc makes of the script.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-// The modules' dialogs as they must come out of windres: frame, font and every
+// The modules' dialogs as they must come out of llvm-rc: frame, font and every
 // control with its class, id, text, place, size and full style.
 #pragma once
 
@@ -12,7 +12,7 @@ struct ExpectedControl {
   const char* className;  // as the template names it; predefined classes in capitals
   int id;                 // 16-bit in the template: -1 is stored as 0xFFFF
   const char* text;       // exact text; null where the module chooses the wording
-  DWORD style;            // WS_CHILD | WS_VISIBLE included, as windres adds them
+  DWORD style;            // WS_CHILD | WS_VISIBLE included, as llvm-rc adds them
   short x, y, cx, cy;
 };
 

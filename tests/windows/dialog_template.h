@@ -1,4 +1,4 @@
-// Reads a dialog template out of a module's resources (as windres wrote it),
+// Reads a dialog template out of a module's resources (as llvm-rc wrote it),
 // in either the plain or the extended layout.
 #pragma once
 

@@ -1,6 +1,6 @@
 // Module resources as the non-Windows platform layer holds them. The build
 // generates one such table per module from the module's resource script, the
-// same script windres compiles for Windows, so both builds share one source.
+// same script llvm-rc compiles for Windows, so both builds share one source.
 #pragma once
 
 #ifndef _WIN32
