@@ -168,14 +168,15 @@ bool ReadPlanes(const std::string& path, Decoded& decoded) {
     return false;
   }
   bool ok = decoded.reader.ReadDocumentHeader(file) == 1 && SeekAbsolute(file, map.layerSection);
-  if (ok) ok = decoded.reader.ReadLayerSection(decoded.set, file) == 1;
+  LoadContext context;
+  if (ok) ok = decoded.reader.ReadLayerSection(decoded.set, file, context) == 1;
   if (ok && (decoded.set.count == 0 || map.mode == 2)) {
     if (decoded.set.count != 0) {
       decoded.reader.ReleaseLayerSet(decoded.set);
       decoded.set = LayerSet{};
     }
     const int64_t at = map.blocks.empty() ? 0 : static_cast<int64_t>(map.blocks.back().offset) - 2;
-    ok = SeekAbsolute(file, at) && decoded.reader.ReadMergedImage(decoded.set, file) == 1;
+    ok = SeekAbsolute(file, at) && decoded.reader.ReadMergedImage(decoded.set, file, context) == 1;
   }
   std::fclose(file);
   decoded.ok = ok;
@@ -248,9 +249,9 @@ void Composite(benchmark::State& state, bool perPixel) {
   }
   BitmapInfo info;
   BitmapStorage* storage = NewStorage(decoded.reader, info);
-  decoded.reader.perPixelCompositor = perPixel;
-  for (auto _ : state) decoded.reader.CompositeLayers(decoded.set, storage);
-  decoded.reader.perPixelCompositor = false;
+  const LoadContext context(perPixel ? CompositorForm::kPerPixelWalk
+                                     : CompositorForm::kBandedWideLanes);
+  for (auto _ : state) decoded.reader.CompositeLayers(decoded.set, storage, context);
   delete storage;
 }
 

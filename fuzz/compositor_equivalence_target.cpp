@@ -43,11 +43,15 @@ struct Form {
   void (*configure)(PsdReader& reader);
 };
 
-const Form kBandedWide = {"the banded load on wide lanes",
-                          [](PsdReader& reader) { reader.wideLanesAllowed = true; }};
-const Form kBandedNarrow = {"the banded load on two lanes",
-                            [](PsdReader& reader) { reader.wideLanesAllowed = false; }};
-const Form kWalk = {"the per-pixel walk", [](PsdReader& reader) { reader.perPixelCompositor = true; }};
+const Form kBandedWide = {"the banded load on wide lanes", [](PsdReader& reader) {
+                            reader.SetCompositorForm(CompositorForm::kBandedWideLanes);
+                          }};
+const Form kBandedNarrow = {"the banded load on two lanes", [](PsdReader& reader) {
+                              reader.SetCompositorForm(CompositorForm::kBandedTwoLanes);
+                            }};
+const Form kWalk = {"the per-pixel walk", [](PsdReader& reader) {
+                      reader.SetCompositorForm(CompositorForm::kPerPixelWalk);
+                    }};
 
 struct Outcome {
   LoadRecord load;

@@ -62,7 +62,8 @@ int RleRowsInput(const uint8_t* data, size_t size) {
   const int rows = data[0] % 33;
   const int columns = data[1];
   const int layout = data[2] % 5;
-  const int perChannel = layout == 0 ? 1 : 0;
+  const ChannelLayout channelLayout =
+      layout == 0 ? ChannelLayout::kPerLayer : ChannelLayout::kMergedImage;
   const int channels = layout == 0 ? 1 : layout;
   const uint8_t* payload = data + 3;
   const size_t payloadSize = size - 3;
@@ -82,7 +83,8 @@ int RleRowsInput(const uint8_t* data, size_t size) {
   record.channelInfo = channelInfo.data();
 
   PsdReader reader;
-  const int answer = reader.ReadLayerChannels(file.Get(), &record, perChannel);
+  LoadContext context;
+  const int answer = reader.ReadLayerChannels(file.Get(), &record, channelLayout, context);
   std::vector<std::vector<Row>> expected;
   const bool decodes = ReferenceDecode(payload, payloadSize, channels, rows, columns, &expected);
 

@@ -111,19 +111,21 @@ void LocateCanvasRows(ChannelRows& located, int64_t top, uint32_t rows, int32_t 
 
 }  // namespace
 
-int PsdReader::ReadLayerChannels(FILE* file, LayerRecord* record, int perChannel) {
-  KnowDocumentSize(documentSize, file);
+int PsdReader::ReadLayerChannels(FILE* file, LayerRecord* record, ChannelLayout layout,
+                                 LoadContext& context) {
+  KnowDocumentSize(context.documentSize, file);
   const uint64_t tableEntries = record->channelCount > 0 ? record->channelCount : 1;
-  if (channelIntake != kDecodePlanes) {
+  if (context.LocatesRows()) {
     record->channelRows = static_cast<ChannelRows*>(AllocateZeroed(tableEntries, sizeof(ChannelRows)));
     if (!record->channelRows) return 0;
   } else {
     record->planes = static_cast<ChannelPlanes*>(AllocateZeroed(tableEntries, sizeof(ChannelPlanes)));
     if (!record->planes) return 0;
   }
-  const int steps = perChannel ? record->channelCount : 1;
+  const bool perLayer = layout == ChannelLayout::kPerLayer;
+  const int steps = perLayer ? record->channelCount : 1;
   for (int i = 0; i < steps; ++i) {
-    if (perChannel && !DecodedInLayerLayout(*record, i)) {
+    if (perLayer && !DecodedInLayerLayout(*record, i)) {
       if (!SeekRelative(file, record->channelInfo[i].dataLength)) {
         FreeRecordPlanes(record);
         return 0;
@@ -135,9 +137,9 @@ int PsdReader::ReadLayerChannels(FILE* file, LayerRecord* record, int perChannel
     if (ok) {
       SwapBytes16(compression);
       if (compression == kCompressionRaw) {
-        ok = ReadRawChannel(file, record, i, perChannel);
+        ok = ReadRawChannel(file, record, i, layout, context);
       } else if (compression == kCompressionRle) {
-        ok = ReadRleChannel(file, record, i, perChannel);
+        ok = ReadRleChannel(file, record, i, layout, context);
       } else {
         ok = 0;
       }
@@ -150,22 +152,24 @@ int PsdReader::ReadLayerChannels(FILE* file, LayerRecord* record, int perChannel
   return 1;
 }
 
-int PsdReader::ReadRawChannel(FILE* file, LayerRecord* record, int channel, int perChannel) {
+int PsdReader::ReadRawChannel(FILE* file, LayerRecord* record, int channel, ChannelLayout layout,
+                              LoadContext& context) {
   uint32_t rows = 0, width = 0;
   if (!ChannelExtent(*record, channel, &rows, &width)) return 0;
-  if (perChannel) return ReadRawRows(file, record, channel, rows, width);
+  if (layout == ChannelLayout::kPerLayer)
+    return ReadRawRows(file, record, channel, rows, width, context);
   // Merged layout: every channel takes the geometry of channel 0.
   for (int k = 0; k < record->channelCount; ++k) {
-    if (!ReadRawRows(file, record, k, rows, width)) return 0;
+    if (!ReadRawRows(file, record, k, rows, width, context)) return 0;
   }
   return 1;
 }
 
 int PsdReader::ReadRawRows(FILE* file, LayerRecord* record, int channel, uint32_t rows,
-                           uint32_t width) {
+                           uint32_t width, const LoadContext& context) {
   uint64_t bytes = 0;
-  if (!CheckedMul(rows, width, &bytes) || !BytesRemain(file, documentSize, bytes)) return 0;
-  if (channelIntake != kDecodePlanes) {
+  if (!CheckedMul(rows, width, &bytes) || !BytesRemain(file, context.documentSize, bytes)) return 0;
+  if (context.LocatesRows()) {
     // The rows are where they stand: the first located row follows the rows
     // above the canvas, and the data is passed over.
     const int64_t position = FilePosition(file);
@@ -188,36 +192,40 @@ int PsdReader::ReadRawRows(FILE* file, LayerRecord* record, int channel, uint32_
   return 1;
 }
 
-int PsdReader::ReadRleChannel(FILE* file, LayerRecord* record, int channel, int perChannel) {
+int PsdReader::ReadRleChannel(FILE* file, LayerRecord* record, int channel, ChannelLayout layout,
+                              LoadContext& context) {
   uint32_t rows = 0, width = 0;
   if (!ChannelExtent(*record, channel, &rows, &width)) return 0;
-  const uint64_t tables = perChannel ? 1 : record->channelCount;
+  const bool perLayer = layout == ChannelLayout::kPerLayer;
+  const uint64_t tables = perLayer ? 1 : record->channelCount;
   uint64_t countEntries = 0;
   uint64_t countBytes = 0;
   if (!CheckedMul(rows, tables, &countEntries) || !CheckedMul(countEntries, 2, &countBytes) ||
-      !BytesRemain(file, documentSize, countBytes))
+      !BytesRemain(file, context.documentSize, countBytes))
     return 0;
   uint16_t* counts = static_cast<uint16_t*>(AllocateBytes(countBytes));
   if (!counts) return 0;
   int ok = ReadBytes(file, counts, static_cast<size_t>(countBytes));
-  if (ok && perChannel) {
-    ok = DecodeRleRows(counts, file, record, channel, rows, width);
+  if (ok && perLayer) {
+    ok = DecodeRleRows(counts, file, record, channel, rows, width, context);
   } else if (ok) {
     for (int k = 0; k < record->channelCount && ok; ++k)
-      ok = DecodeRleRows(counts + static_cast<uint64_t>(k) * rows, file, record, k, rows, width);
+      ok = DecodeRleRows(counts + static_cast<uint64_t>(k) * rows, file, record, k, rows, width,
+                         context);
   }
   std::free(counts);
   return ok;
 }
 
 int PsdReader::DecodeRleRows(const uint16_t* counts, FILE* file, LayerRecord* record, int channel,
-                             uint32_t rows, uint32_t width) {
+                             uint32_t rows, uint32_t width, LoadContext& context) {
   const uint64_t runsPerRow = (static_cast<uint64_t>(width) + kSamplesPerRun - 1) / kSamplesPerRun;
   uint64_t smallestRows = 0;
   if (!CheckedMul(runsPerRow * kSmallestRun, rows, &smallestRows) ||
-      !BytesRemain(file, documentSize, smallestRows))
+      !BytesRemain(file, context.documentSize, smallestRows))
     return 0;
-  if (channelIntake != kDecodePlanes) return LocateRleRows(counts, file, record, channel, rows, width);
+  if (context.LocatesRows())
+    return LocateRleRows(counts, file, record, channel, rows, width, context);
   if (!AllocateRows(record, channel, rows, width)) return 0;
   RowTable table = record->planes[channel];
   for (uint32_t r = 0; r < rows; ++r) {
@@ -232,7 +240,7 @@ int PsdReader::DecodeRleRows(const uint16_t* counts, FILE* file, LayerRecord* re
 }
 
 int PsdReader::LocateRleRows(const uint16_t* counts, FILE* file, LayerRecord* record, int channel,
-                             uint32_t rows, uint32_t width) {
+                             uint32_t rows, uint32_t width, LoadContext& context) {
   ChannelRows located = {};
   located.compression = kCompressionRle;
   located.width = width;
@@ -246,8 +254,9 @@ int PsdReader::LocateRleRows(const uint16_t* counts, FILE* file, LayerRecord* re
     located.starts = static_cast<int64_t*>(AllocateZeroed(located.rowCount + 1, sizeof(int64_t)));
     if (!located.starts) return 0;
   }
-  const int ok = channelIntake == kLocateScanned ? ScanRleRows(counts, file, rows, skipped, located)
-                                                 : PlaceRleRows(counts, file, rows, skipped, located);
+  const int ok = context.channelIntake == ChannelIntake::kLocateScanned
+                     ? ScanRleRows(counts, file, rows, skipped, located)
+                     : PlaceRleRows(counts, file, rows, skipped, located, context);
   if (!ok) {
     std::free(located.starts);
     return 0;
@@ -276,13 +285,13 @@ int PsdReader::ScanRleRows(const uint16_t* counts, FILE* file, uint32_t rows, in
 }
 
 int PsdReader::PlaceRleRows(const uint16_t* counts, FILE* file, uint32_t rows, int64_t skipped,
-                            ChannelRows& located) {
-  countedRowsRead = true;
+                            ChannelRows& located, LoadContext& context) {
+  context.countedRowsRead = true;
   const int64_t position = FilePosition(file);
   if (position < 0) return 0;
   uint64_t total = 0;
   for (uint32_t r = 0; r < rows; ++r) total += CountOf(counts, r);
-  if (!BytesRemain(file, documentSize, total)) return 0;
+  if (!BytesRemain(file, context.documentSize, total)) return 0;
   // Each row starts where the one above ends by its count. Rows the canvas
   // never shows, above it and below it, are checked now; the others as the
   // bands decode them.

@@ -143,7 +143,8 @@ void PsdReader::CompositePixel(const LayerSet& set, BMM_Color_64* pixel, int x, 
   pixel->b = static_cast<uint16_t>((pixel->b & 0xFF) << 8);
 }
 
-bool PsdReader::CompositeLayers(const LayerSet& set, BitmapStorage* storage) {
+bool PsdReader::CompositeLayers(const LayerSet& set, BitmapStorage* storage,
+                                const LoadContext& context) {
   const int width = header.columns > 0 ? header.columns : 0;
   const int height = header.rows > 0 ? header.rows : 0;
 
@@ -168,8 +169,8 @@ bool PsdReader::CompositeLayers(const LayerSet& set, BitmapStorage* storage) {
   // Located rows are decoded band by band; held planes are walked per pixel
   // when asked.
   bool ok = true;
-  if (set.file != nullptr || !perPixelCompositor) {
-    ok = CompositeBands(set, storage, row, width, height);
+  if (set.file != nullptr || !context.PerPixelWalk()) {
+    ok = CompositeBands(set, storage, row, width, height, context.WideLanes());
   } else {
     for (int y = 0; y < height; ++y) {
       storage->ReadRowPixels(0, y, width, row);

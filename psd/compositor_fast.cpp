@@ -865,12 +865,12 @@ int BandRowsFor(int width, int height) {
 }  // namespace
 
 bool PsdReader::CompositeBands(const LayerSet& set, BitmapStorage* storage, BMM_Color_64* row,
-                               int width, int height) {
+                               int width, int height, bool wideLanes) {
   // On the heap: the tables are too large for a host thread's stack.
   Scratch* held = new (std::nothrow) Scratch();
   if (held == nullptr) return false;
   Scratch& scratch = *held;
-  scratch.wideLanes = wideLanesAllowed && span_mix_wide::Available();
+  scratch.wideLanes = wideLanes && span_mix_wide::Available();
   scratch.width = width > 0 ? width : 0;
   scratch.bandRows = BandRowsFor(width, height);
   const size_t columns = width > 0 ? static_cast<size_t>(width) : 1;

@@ -55,9 +55,6 @@ int PsdReader::ReadDocumentHeader(FILE* file) {
   header.columns = columns;
   header.depth = depth;
   header.mode = mode;
-  // The header is the first step of every load: the size taken here bounds
-  // every allocation that a length of this document asks for.
-  documentSize = DocumentSize(file);
   return 1;
 }
 

@@ -92,8 +92,8 @@ bool ReadName(FILE* file, int64_t size, LayerRecord* record, int64_t* consumed) 
 
 }  // namespace
 
-int PsdReader::ReadLayerRecord(FILE* file, LayerRecord* record) {
-  KnowDocumentSize(documentSize, file);
+int PsdReader::ReadLayerRecord(FILE* file, LayerRecord* record, LoadContext& context) {
+  KnowDocumentSize(context.documentSize, file);
   std::memset(record, 0, sizeof *record);
   uint8_t fixed[18];
   if (!ReadBytes(file, fixed, sizeof fixed)) return 0;
@@ -110,7 +110,7 @@ int PsdReader::ReadLayerRecord(FILE* file, LayerRecord* record) {
   if (!ExtentsFit(record->top, record->left, record->bottom, record->right)) return 0;
 
   if (record->channelCount > 0) {
-    if (!BytesRemain(file, documentSize, 6ull * record->channelCount)) return 0;
+    if (!BytesRemain(file, context.documentSize, 6ull * record->channelCount)) return 0;
     record->channelInfo =
         static_cast<ChannelInfo*>(AllocateZeroed(record->channelCount, sizeof(ChannelInfo)));
     if (!record->channelInfo) return 0;
@@ -142,8 +142,8 @@ int PsdReader::ReadLayerRecord(FILE* file, LayerRecord* record) {
   if (record->extraDataLength != 0) {
     int64_t consumed = 0;
     if (!ReadMaskBlock(file, record, &consumed) ||
-        !ReadRangesBlock(file, documentSize, record, &consumed) ||
-        !ReadName(file, documentSize, record, &consumed)) {
+        !ReadRangesBlock(file, context.documentSize, record, &consumed) ||
+        !ReadName(file, context.documentSize, record, &consumed)) {
       FreeRecordParts(record);
       return 0;
     }

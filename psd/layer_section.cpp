@@ -1,5 +1,5 @@
-// The layer and mask section: the layer count, every layer record, then every
-// layer's channel data in record order.
+// The layer and mask section: the layer count and every layer record, then
+// every layer's channel data in record order.
 #include <cstdlib>
 #include <cstring>
 
@@ -24,8 +24,20 @@ bool AnyDissolveKey(const LayerSet& set) {
 
 }  // namespace
 
-int PsdReader::ReadLayerSection(LayerSet& set, FILE* file) {
-  KnowDocumentSize(documentSize, file);
+int PsdReader::ReadLayerSection(LayerSet& set, FILE* file, LoadContext& context) {
+  LayerSet read = {};
+  if (!ReadLayerRecords(read, file, context)) return 0;
+  // A section without layers holds no channel data.
+  if (read.count > 0 && !ReadAllLayerChannels(read, file, context)) {
+    ReleaseLayerSet(read);
+    return 0;
+  }
+  set = read;
+  return 1;
+}
+
+int PsdReader::ReadLayerRecords(LayerSet& set, FILE* file, LoadContext& context) {
+  KnowDocumentSize(context.documentSize, file);
   const int64_t sectionStart = FilePosition(file);
   uint32_t sectionLength = 0;
   if (sectionStart < 0 || !ReadBytes(file, &sectionLength, 4)) return 0;
@@ -54,30 +66,33 @@ int PsdReader::ReadLayerSection(LayerSet& set, FILE* file) {
   // positive 16-bit form.
   if (storedCount == 0 || storedCount == INT16_MIN) return 0;
   const int32_t count = storedCount < 0 ? -storedCount : storedCount;
-  if (!BytesRemain(file, documentSize, kSmallestRecord * static_cast<uint64_t>(count))) return 0;
+  if (!BytesRemain(file, context.documentSize, kSmallestRecord * static_cast<uint64_t>(count)))
+    return 0;
 
   LayerRecord* records = static_cast<LayerRecord*>(AllocateZeroed(count, sizeof(LayerRecord)));
   if (!records) return 0;
-  LayerSet built = {records, 0, sectionEnd, channelIntake != kDecodePlanes ? file : nullptr};
+  LayerSet built = {records, 0, sectionEnd, context.LocatesRows() ? file : nullptr};
   for (int32_t i = 0; i < count; ++i) {
-    if (!ReadLayerRecord(file, &records[i])) {
+    if (!ReadLayerRecord(file, &records[i], context)) {
       ReleaseLayerSet(built);  // the records read completely
       return 0;
     }
     built.count = i + 1;
   }
+  set = built;
+  return 1;
+}
+
+int PsdReader::ReadAllLayerChannels(const LayerSet& set, FILE* file, LoadContext& context) {
   // Rows placed by their counts are checked while they are composited, and a
   // row found out of place then has the load start again. Dissolve draws
   // can't be taken back, and an indexed document's layers are never
   // composited: their rows are scanned.
-  if (channelIntake == kLocateCounted && (header.mode == kModeIndexed || AnyDissolveKey(built)))
-    channelIntake = kLocateScanned;
-  for (int32_t i = 0; i < count; ++i) {
-    if (!ReadLayerChannels(file, &records[i], count)) {
-      ReleaseLayerSet(built);
-      return 0;
-    }
+  if (context.channelIntake == ChannelIntake::kLocateCounted &&
+      (header.mode == kModeIndexed || AnyDissolveKey(set)))
+    context.channelIntake = ChannelIntake::kLocateScanned;
+  for (int32_t i = 0; i < set.count; ++i) {
+    if (!ReadLayerChannels(file, &set.records[i], ChannelLayout::kPerLayer, context)) return 0;
   }
-  set = built;
   return 1;
 }

@@ -8,8 +8,8 @@
 #include "psd/psd_reader.h"
 #include "psd/record_release.h"
 
-int PsdReader::ReadMergedImage(LayerSet& set, FILE* file) {
-  KnowDocumentSize(documentSize, file);
+int PsdReader::ReadMergedImage(LayerSet& set, FILE* file, LoadContext& context) {
+  KnowDocumentSize(context.documentSize, file);
   LayerRecord* pseudo = static_cast<LayerRecord*>(std::calloc(1, sizeof(LayerRecord)));
   if (!pseudo) return 0;
   pseudo->bottom = header.rows;
@@ -30,7 +30,8 @@ int PsdReader::ReadMergedImage(LayerSet& set, FILE* file) {
     for (int k = 0; k < pseudo->channelCount; ++k)
       pseudo->channelInfo[k].id = static_cast<int16_t>(k < INT16_MAX ? k : INT16_MAX);
   }
-  if (!ResolveChannelRoles(pseudo) || !ReadLayerChannels(file, pseudo, 0)) {
+  if (!ResolveChannelRoles(pseudo) ||
+      !ReadLayerChannels(file, pseudo, ChannelLayout::kMergedImage, context)) {
     FreeRecordParts(pseudo);
     std::free(pseudo);
     return 0;
@@ -40,6 +41,6 @@ int PsdReader::ReadMergedImage(LayerSet& set, FILE* file) {
   ReleaseLayerSet(set);
   set.records = pseudo;
   set.count = 1;
-  set.file = channelIntake != kDecodePlanes ? file : nullptr;
+  set.file = context.LocatesRows() ? file : nullptr;
   return 1;
 }

@@ -3,7 +3,7 @@
 #include "psd/module_text.h"
 #include "psd/psd_reader.h"
 
-PsdReader::PsdReader() : header(), documentSize(0) {}
+PsdReader::PsdReader() : header() {}
 
 PsdReader::~PsdReader() = default;
 

@@ -9,6 +9,14 @@
 #include "host/bmm.h"
 #include "psd/document_header.h"
 #include "psd/layer_set.h"
+#include "psd/load_context.h"
+#include "psd/load_failures.h"
+
+// The two layouts of channel data. In the layer and mask section each channel
+// of a record has its own compression word and its own geometry, and a
+// channel without a role is passed over; in the image data section one word
+// serves every channel, each of them taking the geometry of channel 0.
+enum class ChannelLayout { kPerLayer, kMergedImage };
 
 class PsdReader : public BitmapIO {
  public:
@@ -38,71 +46,74 @@ class PsdReader : public BitmapIO {
   // Header (header.cpp).
   int ReadDocumentHeader(FILE* file);
 
-  // Load sequence (load_document.cpp, color_mode_data.cpp).
+  // The compositor form of every later load (the banded form on the widest
+  // lanes until set): copied into each load's context when the load starts.
+  void SetCompositorForm(CompositorForm form) { compositorForm = form; }
+
+  // Load sequence (load_document.cpp, color_mode_data.cpp, load_failures.cpp).
+  // LoadDocument, also telling which stage refused the load (LoadStage::kNone
+  // when none did): every refusal after the storage exists reports the same
+  // null text, so tests that must know which one it was ask this.
+  BitmapStorage* LoadNotingRefusal(BitmapInfo* info, Bitmap* bitmap, BMMRES* status,
+                                   LoadStage* refusedAt);
   // The body of LoadDocument after the file is open; takes no ownership of the file.
-  BitmapStorage* LoadFromOpenFile(BitmapInfo* info, Bitmap* bitmap, FILE* file, BMMRES* status);
+  BitmapStorage* LoadFromOpenFile(BitmapInfo* info, Bitmap* bitmap, FILE* file, BMMRES* status,
+                                  LoadStage* refusedAt = nullptr);
   int ReadColorModeData(BitmapStorage* storage, FILE* file);
   int SkipImageResources(FILE* file);
 
-  // Layer and mask section (layer_section.cpp, layer_record.cpp).
-  int ReadLayerSection(LayerSet& set, FILE* file);
-  int ReadLayerRecord(FILE* file, LayerRecord* record);
+  // Layer and mask section (layer_section.cpp, layer_record.cpp): the
+  // records, then every record's channel data.
+  int ReadLayerSection(LayerSet& set, FILE* file, LoadContext& context);
+  int ReadLayerRecords(LayerSet& set, FILE* file, LoadContext& context);
+  int ReadAllLayerChannels(const LayerSet& set, FILE* file, LoadContext& context);
+  int ReadLayerRecord(FILE* file, LayerRecord* record, LoadContext& context);
   int ResolveChannelRoles(LayerRecord* record);
   void ReleaseLayerSet(const LayerSet& set);
 
   // Channel image data (channel_data.cpp, merged_image.cpp).
-  int ReadLayerChannels(FILE* file, LayerRecord* record, int perChannel);
-  int ReadRawChannel(FILE* file, LayerRecord* record, int channel, int perChannel);
-  int ReadRleChannel(FILE* file, LayerRecord* record, int channel, int perChannel);
-  int ReadRawRows(FILE* file, LayerRecord* record, int channel, uint32_t rows, uint32_t width);
+  int ReadLayerChannels(FILE* file, LayerRecord* record, ChannelLayout layout,
+                        LoadContext& context);
+  int ReadRawChannel(FILE* file, LayerRecord* record, int channel, ChannelLayout layout,
+                     LoadContext& context);
+  int ReadRleChannel(FILE* file, LayerRecord* record, int channel, ChannelLayout layout,
+                     LoadContext& context);
+  int ReadRawRows(FILE* file, LayerRecord* record, int channel, uint32_t rows, uint32_t width,
+                  const LoadContext& context);
   int DecodeRleRows(const uint16_t* counts, FILE* file, LayerRecord* record, int channel,
-                    uint32_t rows, uint32_t width);
-  int ReadMergedImage(LayerSet& set, FILE* file);
-  // The layer section, the merged image when it is needed, and the
-  // composite: the steps of a load that read channel data.
-  int ReadChannelSections(LayerSet& set, bool* setFilled, BitmapStorage* storage, FILE* file);
+                    uint32_t rows, uint32_t width, LoadContext& context);
+  int ReadMergedImage(LayerSet& set, FILE* file, LoadContext& context);
+  // After the layer section: an indexed document, or one without layers, is
+  // built from its merged image, whose pseudo-layer replaces any records the
+  // set holds. Answers 1 at once for any other document.
+  int ReadMergedImageWhenNeeded(LayerSet& set, FILE* file, LoadContext& context);
   // DecodeRleRows for a set whose rows are located: every row is checked as
   // it would be decoded, and where the canvas rows start is kept instead.
   int LocateRleRows(const uint16_t* counts, FILE* file, LayerRecord* record, int channel,
-                    uint32_t rows, uint32_t width);
+                    uint32_t rows, uint32_t width, LoadContext& context);
   // Where the located rows start, every row scanned (rows after the first
   // `skipped` are located), or placed by the counts alone.
   int ScanRleRows(const uint16_t* counts, FILE* file, uint32_t rows, int64_t skipped,
                   ChannelRows& located);
   int PlaceRleRows(const uint16_t* counts, FILE* file, uint32_t rows, int64_t skipped,
-                   ChannelRows& located);
+                   ChannelRows& located, LoadContext& context);
 
-  // Compositor (compositor.cpp).
-  bool CompositeLayers(const LayerSet& set, BitmapStorage* storage);
+  // Compositor (compositor.cpp): every row of the storage, in the context's form.
+  bool CompositeLayers(const LayerSet& set, BitmapStorage* storage, const LoadContext& context);
   void CompositePixel(const LayerSet& set, BMM_Color_64* pixel, int x, int y);
   float RangeWeight(const BlendingRanges& ranges, uint8_t red, uint8_t green, uint8_t blue);
   float RampWeight(uint8_t value, const uint8_t range[4]);
   // The banded form (compositor_fast.cpp): every row of the storage through
   // `row`, a band of rows at a time, record by record, with the same pixels
-  // as CompositePixel's walk. The records' samples come from their planes, or
-  // from the set's file for records whose rows are located. False when its
-  // working memory can't be allocated (nothing written then) or a located
-  // row can't be read or decoded.
+  // as CompositePixel's walk, mixing four columns at a time where `wideLanes`
+  // allows and the processor has the lanes. The records' samples come from
+  // their planes, or from the set's file for records whose rows are located.
+  // False when its working memory can't be allocated (nothing written then)
+  // or a located row can't be read or decoded.
   bool CompositeBands(const LayerSet& set, BitmapStorage* storage, BMM_Color_64* row, int width,
-                      int height);
+                      int height, bool wideLanes);
   // The index rows of an indexed set whose rows are located, a band at a time.
   bool WriteIndexBands(const LayerSet& set, BitmapStorage* storage, int width, int height);
-  // Set to have loads decode every plane whole and CompositeLayers take the
-  // per-pixel walk for every row: the reference form that the banded one equals.
-  bool perPixelCompositor = false;
-  // Whether the banded compositor mixes four columns at a time where the
-  // processor has the lanes for it; cleared, it keeps to two (the same bits).
-  bool wideLanesAllowed = true;
-  // How the channel readers take rows in: decoded into planes (the reference
-  // form, and every call outside a load), or located for the banded
-  // compositor, either scanned (each row checked as it is located) or placed
-  // by the row byte counts alone and checked as the bands decode them.
-  enum ChannelIntake { kDecodePlanes, kLocateScanned, kLocateCounted };
-  ChannelIntake channelIntake = kDecodePlanes;
-  // Set once a load with counted rows has read channel data: a failure from
-  // then on may come from a row that doesn't end at its count, and the load
-  // then takes its sections again with scanned rows.
-  bool countedRowsRead = false;
 
   // Blend modes (blend_modes.cpp).
   int BlendPixel(BlendKey blendKey, BMM_Color_64* pixel, float rangeWeight, float transparencyWeight,
@@ -111,6 +122,25 @@ class PsdReader : public BitmapIO {
   const DocumentHeader& Header() const { return header; }
 
  private:
+  // The stages after the file is open, in file order (RunLoadStages); those
+  // that read channel data and composite, taken again with scanned rows when
+  // a row placed by its count is out of place (ReadAndComposite); and one
+  // pass of these (ReadAndCompositeOnce). Each answers the stage that
+  // refused, or LoadStage::kNone; what was made is left in `storage` and
+  // `set` for the caller to answer, or to release as that stage's row says.
+  LoadStage RunLoadStages(BitmapInfo* info, Bitmap* bitmap, FILE* file, LoadContext& context,
+                          BitmapStorage** storage, LayerSet& set);
+  LoadStage ReadAndComposite(LayerSet& set, BitmapStorage* storage, FILE* file,
+                             LoadContext& context);
+  LoadStage ReadAndCompositeOnce(LayerSet& set, BitmapStorage* storage, FILE* file,
+                                 LoadContext& context);
+  // Width, height and type of the header into `info`; 0 when the type or size
+  // is not taken, before the float and integer fields are set.
+  int DescribeImage(BitmapInfo* info);
+  // Does what the row of the refusing stage says: answers null.
+  BitmapStorage* RefuseLoad(LoadStage stage, BitmapInfo* info, BMMRES* status, const LayerSet& set,
+                            BitmapStorage* storage, LoadStage* refusedAt);
+
   DocumentHeader header;  // the document the last info or load operation read
-  int64_t documentSize;   // bytes in the document, taken once when a load starts
+  CompositorForm compositorForm = CompositorForm::kBandedWideLanes;
 };

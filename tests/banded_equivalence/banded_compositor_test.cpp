@@ -121,25 +121,22 @@ struct Flattened {
 
 // The per-pixel walk, or the banded compositor with or without the wide
 // lanes (which this processor may not have: then both banded forms are one).
-enum class Form { kWalk, kBanded, kBandedTwoLanes };
-
-Flattened Flatten(const LayerSet& set, uint16_t mode, int width, int height, Form form) {
+Flattened Flatten(const LayerSet& set, uint16_t mode, int width, int height, CompositorForm form) {
   PsdReader reader;
   EXPECT_TRUE(compose_test::SetHeader(reader, mode, height, width, mode == 3 ? 3 : 1));
-  reader.perPixelCompositor = form == Form::kWalk;
-  reader.wideLanesAllowed = form != Form::kBandedTwoLanes;
   RecordingStorage storage(width, height, 4321);
   std::srand(12345);
-  EXPECT_TRUE(reader.CompositeLayers(set, &storage));
+  EXPECT_TRUE(reader.CompositeLayers(set, &storage, LoadContext(form)));
   return {storage.pixels, std::rand()};
 }
 
 void ExpectSameFlatten(const LayerSet& set, uint16_t mode, int width, int height,
                        const std::string& what) {
-  const Flattened walk = Flatten(set, mode, width, height, Form::kWalk);
-  for (const Form form : {Form::kBanded, Form::kBandedTwoLanes}) {
+  const Flattened walk = Flatten(set, mode, width, height, CompositorForm::kPerPixelWalk);
+  for (const CompositorForm form :
+       {CompositorForm::kBandedWideLanes, CompositorForm::kBandedTwoLanes}) {
     const Flattened rows = Flatten(set, mode, width, height, form);
-    const std::string how = what + (form == Form::kBanded ? "" : ", two lanes");
+    const std::string how = what + (form == CompositorForm::kBandedWideLanes ? "" : ", two lanes");
     ASSERT_EQ(walk.pixels.size(), rows.pixels.size());
     for (size_t i = 0; i < walk.pixels.size(); ++i) {
       const BMM_Color_64& a = walk.pixels[i];
@@ -313,7 +310,8 @@ TEST(BandedCompositor, MatchesThePerPixelWalkOnCorpusDocuments) {
     compose_test::LoadOutcome outcomes[2];
     for (int perPixel = 0; perPixel < 2; ++perPixel) {
       PsdReader reader;
-      reader.perPixelCompositor = perPixel != 0;
+      reader.SetCompositorForm(perPixel != 0 ? CompositorForm::kPerPixelWalk
+                                             : CompositorForm::kBandedWideLanes);
       BitmapInfo info;
       info.SetPath((folder + "/" + name).c_str());
       std::srand(1);

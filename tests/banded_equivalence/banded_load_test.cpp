@@ -159,7 +159,8 @@ struct Outcome : compose_test::LoadOutcome {
 Outcome Load(const Bytes& bytes, bool reference) {
   psdw::TempFile file(bytes);
   PsdReader reader;
-  reader.perPixelCompositor = reference;
+  reader.SetCompositorForm(reference ? CompositorForm::kPerPixelWalk
+                                     : CompositorForm::kBandedWideLanes);
   BitmapInfo info;
   info.SetPath(file.CPath());
   std::srand(4242);

@@ -33,7 +33,7 @@ TEST(CompositeLayers, EmptySetIsBlackWithAlphaAsRead) {
   ASSERT_TRUE(SetHeader(reader, kModeRgb, 2, 3));
   RecordingStorage storage(3, 2, 0x1234);
   SetBuilder builder;
-  EXPECT_TRUE(reader.CompositeLayers(builder.Set(), &storage));
+  EXPECT_TRUE(reader.CompositeLayers(builder.Set(), &storage, LoadContext()));
   for (const BMM_Color_64& p : storage.pixels) {
     EXPECT_EQ(0, p.r);
     EXPECT_EQ(0, p.g);
@@ -50,7 +50,7 @@ TEST(CompositeLayers, OpaqueNormalRecordGivesSamplesTimes256) {
   SetBuilder builder;
   // Covers columns 1..3 of rows 0..1; the rest stays black.
   builder.Add(0, 1, 2, 4, {{0, Pattern(2, 3, 250)}, {1, Uniform(2, 3, 255)}, {2, Uniform(2, 3, 1)}});
-  EXPECT_TRUE(reader.CompositeLayers(builder.Set(), &storage));
+  EXPECT_TRUE(reader.CompositeLayers(builder.Set(), &storage, LoadContext()));
   EXPECT_EQ(250 * 256, storage.At(1, 0).r);
   EXPECT_EQ(254 * 256, storage.At(2, 1).r);
   EXPECT_EQ(65280, storage.At(3, 1).r);  // 255 becomes 65280, not 65535
@@ -67,7 +67,7 @@ TEST(CompositeLayers, GrayRecordFillsAllThreeChannels) {
   RecordingStorage storage(2, 1, 0);
   SetBuilder builder;
   builder.Add(0, 0, 1, 2, {{0, Pattern(1, 2, 40)}}, true);
-  EXPECT_TRUE(reader.CompositeLayers(builder.Set(), &storage));
+  EXPECT_TRUE(reader.CompositeLayers(builder.Set(), &storage, LoadContext()));
   EXPECT_EQ(41 * 256, storage.At(1, 0).r);
   EXPECT_EQ(41 * 256, storage.At(1, 0).g);
   EXPECT_EQ(41 * 256, storage.At(1, 0).b);
@@ -79,7 +79,7 @@ TEST(CompositeLayers, IndexedDocumentGetsItsIndexRowsUnchanged) {
   RecordingStorage storage(5, 3, 0);
   SetBuilder builder;
   builder.Add(0, 0, 3, 5, {{0, Pattern(3, 5, 200)}}, true);
-  EXPECT_TRUE(reader.CompositeLayers(builder.Set(), &storage));
+  EXPECT_TRUE(reader.CompositeLayers(builder.Set(), &storage, LoadContext()));
   EXPECT_EQ("I0 I1 I2 ", storage.log) << "no row read, no pixel written";
   ASSERT_EQ(3u, storage.indexRows.size());
   EXPECT_EQ(Pattern(3, 5, 200), storage.indexRows);
@@ -91,7 +91,7 @@ TEST(CompositeLayers, OtherModesWriteNothingAndSucceed) {
   RecordingStorage storage(2, 2, 0);
   SetBuilder builder;
   builder.AddSolid(0, 0, 2, 2, 9, 9, 9);
-  EXPECT_TRUE(reader.CompositeLayers(builder.Set(), &storage));
+  EXPECT_TRUE(reader.CompositeLayers(builder.Set(), &storage, LoadContext()));
   EXPECT_EQ("", storage.log);
 }
 

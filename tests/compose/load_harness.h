@@ -42,6 +42,7 @@ inline int OpenFileCount() {
 struct LoadOutcome {
   BitmapStorage* storage = nullptr;
   BMMRES status = 0xFFFF;
+  LoadStage refusedAt = LoadStage::kNone;  // the stage the load names as refusing
   StandInErrorRecord error = {};
   long liveStoragesAfter = 0;  // with the answered storage destroyed
   int filesLeftOpen = 0;
@@ -63,7 +64,7 @@ LoadOutcome LoadPath(PsdReader& reader, BitmapInfo& info, Arm arm) {
   Bitmap bitmap(StandInManager(), nullptr);
   arm();
   LoadOutcome out;
-  out.storage = reader.LoadDocument(&info, &bitmap, &out.status);
+  out.storage = reader.LoadNotingRefusal(&info, &bitmap, &out.status, &out.refusedAt);
   out.error = *StandInLastError();
   out.filesLeftOpen = OpenFileCount() - filesBefore;
   if (out.storage != nullptr) {

@@ -33,7 +33,8 @@ struct Loaded {
 
 Loaded ReadSection(OpenDocument& doc) {
   Loaded loaded;
-  if (doc.ToLayerSection()) loaded.answer = doc.Reader().ReadLayerSection(loaded.set, doc.File());
+  if (doc.ToLayerSection())
+    loaded.answer = doc.Reader().ReadLayerSection(loaded.set, doc.File(), doc.Context());
   return loaded;
 }
 
@@ -162,7 +163,7 @@ TEST(MergedImage, BothLayoutsGiveOnePseudoLayer) {
     Loaded loaded = ReadSection(open);
     ASSERT_EQ(loaded.answer, 1);
     EXPECT_EQ(loaded.set.count, 0);
-    ASSERT_EQ(open.Reader().ReadMergedImage(loaded.set, open.File()), 1);
+    ASSERT_EQ(open.Reader().ReadMergedImage(loaded.set, open.File(), open.Context()), 1);
     ASSERT_EQ(loaded.set.count, 1);
     const LayerRecord& pseudo = loaded.set.records[0];
     EXPECT_EQ(pseudo.bottom, 3);
@@ -186,7 +187,7 @@ TEST(MergedImage, GrayAndIndexedChannelServesAllThree) {
   OpenDocument open(doc.Build());
   Loaded loaded = ReadSection(open);
   ASSERT_EQ(loaded.answer, 1);
-  ASSERT_EQ(open.Reader().ReadMergedImage(loaded.set, open.File()), 1);
+  ASSERT_EQ(open.Reader().ReadMergedImage(loaded.set, open.File(), open.Context()), 1);
   const LayerRecord& pseudo = loaded.set.records[0];
   EXPECT_EQ(pseudo.greenChannel, 0);
   EXPECT_EQ(pseudo.blueChannel, 0);
@@ -204,7 +205,7 @@ TEST(MergedImage, PositionsBeyondSixteenBitIdsTakeNoRole) {
   Loaded loaded = ReadSection(open);
   ASSERT_EQ(loaded.answer, 1);
   psdtest::AllocationMeter meter;
-  ASSERT_EQ(open.Reader().ReadMergedImage(loaded.set, open.File()), 1);
+  ASSERT_EQ(open.Reader().ReadMergedImage(loaded.set, open.File(), open.Context()), 1);
   const LayerRecord& pseudo = loaded.set.records[0];
   EXPECT_EQ(pseudo.transparencyChannel, -1);
   EXPECT_EQ(pseudo.userMaskChannel, -1);
@@ -238,7 +239,7 @@ TEST(MergedImage, RefusalsLeaveTheSetAsItWas) {
     Loaded loaded = ReadSection(open);
     ASSERT_EQ(loaded.answer, 1);
     const long before = open.Position();
-    EXPECT_EQ(open.Reader().ReadMergedImage(loaded.set, open.File()), 0);
+    EXPECT_EQ(open.Reader().ReadMergedImage(loaded.set, open.File(), open.Context()), 0);
     EXPECT_EQ(loaded.set.records, nullptr);
     EXPECT_EQ(loaded.set.count, 0);
     if (refusal.readsNothing) {

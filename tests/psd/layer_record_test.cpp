@@ -37,7 +37,7 @@ RecordRead ReadFirstRecord(const Layer& layer) {
   OpenDocument doc(GrayDocument({layer}));
   RecordRead read;
   if (!doc.ToLayerSection() || std::fseek(doc.File(), 10, SEEK_CUR) != 0) return read;
-  read.answer = doc.Reader().ReadLayerRecord(doc.File(), &read.record);
+  read.answer = doc.Reader().ReadLayerRecord(doc.File(), &read.record, doc.Context());
   read.endOffset = doc.Position() - kFirstRecord;
   return read;
 }
@@ -62,7 +62,7 @@ TEST(LayerRecord, FixedFieldsAndChannelList) {
   ASSERT_TRUE(open.ToLayerSection());
   ASSERT_EQ(std::fseek(open.File(), 10, SEEK_CUR), 0);
   LayerRecord record;
-  ASSERT_EQ(open.Reader().ReadLayerRecord(open.File(), &record), 1);
+  ASSERT_EQ(open.Reader().ReadLayerRecord(open.File(), &record, open.Context()), 1);
   EXPECT_EQ(record.top, -5);
   EXPECT_EQ(record.left, 7);
   EXPECT_EQ(record.bottom, 10);

@@ -122,7 +122,7 @@ TEST(UnusableChannels, ArePassedOverByTheirListedLength) {
   OpenDocument doc(psdw::LayeredRgb(4, 4, {first, second}).Build());
   ASSERT_TRUE(doc.ToLayerSection());
   LayerSet set{};
-  ASSERT_EQ(doc.Reader().ReadLayerSection(set, doc.File()), 1);
+  ASSERT_EQ(doc.Reader().ReadLayerSection(set, doc.File(), doc.Context()), 1);
   const LayerRecord& record = set.records[0];
   EXPECT_EQ(record.planes[3], nullptr);
   EXPECT_EQ(record.planes[4], nullptr);
@@ -140,7 +140,7 @@ TEST(UnusableChannels, UserMaskWithAMaskBlockIsDecodedWithTheMaskRectangle) {
   OpenDocument doc(GrayWithLayers({layer}).Build());
   ASSERT_TRUE(doc.ToLayerSection());
   LayerSet set{};
-  ASSERT_EQ(doc.Reader().ReadLayerSection(set, doc.File()), 1);
+  ASSERT_EQ(doc.Reader().ReadLayerSection(set, doc.File(), doc.Context()), 1);
   EXPECT_EQ(PlaneRow(set.records[0], 1, 0, 4), psdw::PatternPlane(1, 4, 9)[0]);
   doc.Reader().ReleaseLayerSet(set);
 }
@@ -184,12 +184,12 @@ TEST(LayerSection, EmptyLayerInformationHoldsNoLayersAndLeadsToTheImageData) {
   ASSERT_TRUE(open.ToLayerSection());
   const long sectionStart = open.Position();
   LayerSet set{};
-  ASSERT_EQ(open.Reader().ReadLayerSection(set, open.File()), 1);
+  ASSERT_EQ(open.Reader().ReadLayerSection(set, open.File(), open.Context()), 1);
   EXPECT_EQ(set.records, nullptr);
   EXPECT_EQ(set.count, 0);
   EXPECT_EQ(open.Position(), sectionStart + 16);
   EXPECT_EQ(set.sectionEnd, sectionStart + 16);
-  ASSERT_EQ(open.Reader().ReadMergedImage(set, open.File()), 1);
+  ASSERT_EQ(open.Reader().ReadMergedImage(set, open.File(), open.Context()), 1);
   EXPECT_EQ(PlaneRow(set.records[0], 2, 1, 2), psdw::PatternPlane(2, 2, 3)[1]);
   open.Reader().ReleaseLayerSet(set);
 }
@@ -199,7 +199,7 @@ TEST(LayerSection, ZeroSectionLengthConsumesOnlyItself) {
   ASSERT_TRUE(doc.ToLayerSection());
   const long start = doc.Position();
   LayerSet set{};
-  ASSERT_EQ(doc.Reader().ReadLayerSection(set, doc.File()), 1);
+  ASSERT_EQ(doc.Reader().ReadLayerSection(set, doc.File(), doc.Context()), 1);
   EXPECT_EQ(set.records, nullptr);
   EXPECT_EQ(set.count, 0);
   EXPECT_EQ(doc.Position(), start + 4);
@@ -216,7 +216,7 @@ TEST(LayerSection, LayerCountSignIsDroppedButZeroAndMostNegativeAreRefused) {
     OpenDocument open(doc.Build());
     ASSERT_TRUE(open.ToLayerSection());
     LayerSet set{};
-    ASSERT_EQ(open.Reader().ReadLayerSection(set, open.File()), answer);
+    ASSERT_EQ(open.Reader().ReadLayerSection(set, open.File(), open.Context()), answer);
     if (answer) {
       EXPECT_EQ(set.count, 2);
       EXPECT_EQ(PlaneRow(set.records[1], 0, 0, 1), Bytes{4});

@@ -28,6 +28,9 @@ class OpenDocument {
 
   FILE* File() const { return file; }
   PsdReader& Reader() { return reader; }
+  // What the steps called on this document carry, as outside a load: planes
+  // decoded, the document's size taken from the file when first needed.
+  LoadContext& Context() { return context; }
 
   // Reads the header with the reader, then passes over the colour mode data and
   // the image resources, so that the file stands at the layer and mask section.
@@ -49,6 +52,7 @@ class OpenDocument {
   psdw::TempFile temp;
   FILE* file;
   PsdReader reader;
+  LoadContext context;
 };
 
 // The load's path through the sections: the layer section, then the merged
@@ -59,17 +63,8 @@ inline int ReadSections(OpenDocument& doc) {
   if (!doc.ToLayerSection()) return 0;
   PsdReader& reader = doc.Reader();
   LayerSet set{};
-  if (!reader.ReadLayerSection(set, doc.File())) return 0;
-  int ok = 1;
-  if (set.count == 0 || reader.Header().mode == kModeIndexed) {
-    if (set.count != 0) {
-      const int64_t sectionEnd = set.sectionEnd;
-      reader.ReleaseLayerSet(set);
-      set = LayerSet{};
-      ok = std::fseek(doc.File(), static_cast<long>(sectionEnd), SEEK_SET) == 0;
-    }
-    if (ok) ok = reader.ReadMergedImage(set, doc.File());
-  }
+  if (!reader.ReadLayerSection(set, doc.File(), doc.Context())) return 0;
+  const int ok = reader.ReadMergedImageWhenNeeded(set, doc.File(), doc.Context());
   reader.ReleaseLayerSet(set);
   return ok;
 }
