@@ -74,6 +74,15 @@ constexpr bool CodesAreDistinct() {
 }
 static_assert(CodesAreDistinct(), "each blend key appears once, as four bytes");
 
+// Entry i has the walk's mode i, so that a key's mode is its index (see
+// ModeOfKey).
+constexpr bool ModesArePositional() {
+  for (int i = 0; i < kBlendKeyCount; ++i)
+    if (static_cast<int>(kBlendKeys[i].mode) != i) return false;
+  return true;
+}
+static_assert(ModesArePositional(), "the walk's modes stand in the table's order");
+
 }  // namespace blend_keys_check
 
 // The key's entry in kBlendKeys, or kUnknownBlendKey.
@@ -83,9 +92,12 @@ inline int BlendKeyIndex(const BlendKey& key) {
   return kUnknownBlendKey;
 }
 
+// The mode as the index itself rather than read from the table: the walk,
+// which asks at every pixel, then goes from a key's comparison straight to
+// its blend.
 inline BlendMode ModeOfKey(const BlendKey& key) {
   const int i = BlendKeyIndex(key);
-  return i == kUnknownBlendKey ? BlendMode::kNormal : kBlendKeys[i].mode;
+  return i == kUnknownBlendKey ? BlendMode::kNormal : static_cast<BlendMode>(i);
 }
 
 inline BlendForm FormOfKey(int index) {
