@@ -1,9 +1,10 @@
 #include "seed_documents.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstring>
 #include <optional>
+
+#include "psd/blend_keys.h"
 
 namespace seeds {
 
@@ -14,8 +15,26 @@ using psdw::Document;
 using psdw::Layer;
 using psdw::Plane;
 
-const char* const kBlendKeys[] = {"norm", "dark", "lite", "hue ", "sat ", "lum ", "colr",
-                                  "mul ", "scrn", "diss", "over", "hLit", "sLit", "diff"};
+// The keys the reader knows whose entries pass `wanted`, in the reader's order.
+template <typename Wanted>
+std::vector<const char*> KnownKeys(Wanted wanted) {
+  std::vector<const char*> keys;
+  for (const BlendKeyEntry& entry : kBlendKeys)
+    if (wanted(entry)) keys.push_back(entry.code);
+  return keys;
+}
+
+std::vector<const char*> KnownKeys() {
+  return KnownKeys([](const BlendKeyEntry&) { return true; });
+}
+
+// Keys whose blend takes each channel from its own source and destination
+// alone (tables, or multiply and screen in lanes).
+bool ChannelByChannel(const BlendKeyEntry& entry) {
+  return entry.form == kFormPerChannel || entry.form == kFormMultiply || entry.form == kFormScreen;
+}
+
+bool ThroughTables(const BlendKeyEntry& entry) { return entry.form == kFormPerChannel; }
 
 std::string KeyName(const char* key) {
   std::string name;
@@ -78,7 +97,7 @@ Bytes Palette() {
 
 void AddBlendKeyDocuments(std::vector<NamedBytes>& out) {
   // A patterned base, then one partly transparent layer on top with the key.
-  for (const char* key : kBlendKeys) {
+  for (const char* key : KnownKeys()) {
     Layer base = PatternRgbLayer(0, 0, 4, 5, 10, psdw::kRaw);
     base.channels.erase(base.channels.begin());  // opaque
     Layer top = PatternRgbLayer(1, 1, 4, 5, 77, psdw::kRle);
@@ -217,11 +236,12 @@ void AddIndexedAndOdd(std::vector<NamedBytes>& out) {
   out.push_back({"rgb-odd-layers", odd.Build()});
 }
 
-// The per-channel keys over a canvas large enough for the compositor to
-// blend them through tables; run-length channels keep the documents small.
+// The channel-by-channel keys over a canvas large enough for the compositor
+// to blend the per-channel ones through tables; run-length channels keep the
+// documents small.
 void AddBlendTableDocuments(std::vector<NamedBytes>& out) {
   const int size = 64;
-  for (const char* key : {"dark", "lite", "mul ", "scrn", "hLit", "sLit", "diff"}) {
+  for (const char* key : KnownKeys(ChannelByChannel)) {
     Layer base = psdw::SolidRgbLayer(0, 0, size, size, 200, 90, 30, std::nullopt, psdw::kRle);
     Layer top = psdw::SolidRgbLayer(0, 0, size, size, 60, 140, 250, 170, psdw::kRle);
     // Transparency varying down the layer, so alpha takes many values.
@@ -290,7 +310,7 @@ void AddCompositingDocuments(std::vector<NamedBytes>& out) {
   const int rows = 70, columns = 7;
   // Every key, and one the reader does not know, over a base, on a layer
   // that leaves the canvas on three sides.
-  std::vector<const char*> keys(std::begin(kBlendKeys), std::end(kBlendKeys));
+  std::vector<const char*> keys = KnownKeys();
   keys.push_back("xyzw");
   for (const char* key : keys) {
     Layer base = BlockRgbLayer(0, 0, rows, columns, 3, psdw::kRle);
@@ -305,7 +325,7 @@ void AddCompositingDocuments(std::vector<NamedBytes>& out) {
   // The per-channel keys through their tables (64 × 64 pixels and more):
   // sources that change down the layer over destinations that change across
   // it as well, for many pairs of samples.
-  for (const char* key : {"dark", "lite", "hLit", "sLit", "diff"}) {
+  for (const char* key : KnownKeys(ThroughTables)) {
     Layer base = BlockRgbLayer(0, 0, 64, 66, 11, psdw::kRle, 9);
     base.channels.erase(base.channels.begin());
     Layer top = BlockRgbLayer(0, 1, 64, 66, 150, psdw::kRle, 65);

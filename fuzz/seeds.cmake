@@ -8,6 +8,8 @@ endif()
 if(NOT TARGET psd_seed_documents)
   add_library(psd_seed_documents STATIC ${PROJECT_SOURCE_DIR}/fuzz/seed_documents.cpp)
   target_include_directories(psd_seed_documents PUBLIC ${PROJECT_SOURCE_DIR}/fuzz)
+  # The reader's table of blend keys (a header alone; nothing of the module is linked).
+  target_include_directories(psd_seed_documents PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(psd_seed_documents PUBLIC psd_writer)
   plugins_warnings(psd_seed_documents)
 endif()

@@ -2,48 +2,21 @@
 //
 // Arithmetic is carried out in double from integer and single-precision
 // operands; a value is rounded to single (static_cast<float>) only where the
-// format's rules store it. The float constants below are the single-precision
-// values the rules name, not their exact fractions: 1/255 as a float lies
-// slightly above 1/255, which is what makes 255 × c round to exactly 1.0.
+// format's rules store it. The float constants are the single-precision
+// values the rules name (see blend_constants.h).
 #include <cstdlib>
-#include <cstring>
 
 #include "host/core.h"
+#include "psd/blend_arithmetic.h"
+#include "psd/blend_keys.h"
 #include "psd/dissolve.h"
-#include "psd/overlay_blend.h"
 #include "psd/psd_reader.h"
 
 namespace {
 
-const float kInverse255 = 0.003921569f;   // nearest float to 1/255
+// The hard and soft lights' scales, nearest floats to 1/128 and 1/512.
 const float kInverse128 = 0.0078125f;
 const float kInverse512 = 0.001953125f;
-const float kFull = 255.0f;
-const float kOne = 1.0f;
-
-enum BlendMode {
-  kNormal, kDarken, kLighten, kHue, kSaturation, kLuminosity, kColor,
-  kMultiply, kScreen, kDissolve, kOverlay, kHardLight, kSoftLight, kDifference,
-};
-
-// The known keys in the order they are tried; the first match wins.
-const char kKeys[][5] = {"norm", "dark", "lite", "hue ", "sat ", "lum ", "colr",
-                         "mul ", "scrn", "diss", "over", "hLit", "sLit", "diff"};
-
-BlendMode ModeForKey(const BlendKey& key) {
-  for (int i = 0; i < static_cast<int>(sizeof(kKeys) / sizeof(kKeys[0])); ++i) {
-    if (std::memcmp(key.code, kKeys[i], 4) == 0) return static_cast<BlendMode>(i);
-  }
-  return kNormal;  // unknown keys leave the source as it is
-}
-
-int Multiply(int s, int d) {
-  return static_cast<int>(static_cast<double>(s * d) * kInverse255);
-}
-
-int Screen(int s, int d) {
-  return static_cast<int>(kFull - static_cast<double>((255 - d) * (255 - s)) * kInverse255);
-}
 
 // Hard and soft light share one form and differ in the scale of k.
 int Light(int s, int d, float scale) {
@@ -65,9 +38,9 @@ void BlendHsv(BlendMode mode, const int d[3], int s[3]) {
   RGBtoHSV(PackColor(d[0], d[1], d[2]), &hD, &sD, &vD);
   DWORD out = 0;
   switch (mode) {
-    case kHue: out = HSVtoRGB(hS, sD, vD); break;
-    case kSaturation: out = HSVtoRGB(hD, sS, vD); break;
-    case kLuminosity: out = HSVtoRGB(hD, sD, vS); break;
+    case BlendMode::kHue: out = HSVtoRGB(hS, sD, vD); break;
+    case BlendMode::kSaturation: out = HSVtoRGB(hD, sS, vD); break;
+    case BlendMode::kLuminosity: out = HSVtoRGB(hD, sD, vS); break;
     default: out = HSVtoRGB(hS, sS, vD); break;  // colour
   }
   s[0] = static_cast<int>(out & 0xFF);
@@ -86,57 +59,57 @@ int PsdReader::BlendPixel(BlendKey blendKey, BMM_Color_64* pixel, float rangeWei
 
   const int d[3] = {pixel->r, pixel->g, pixel->b};
   int s[3] = {red, green, blue};
-  const BlendMode mode = ModeForKey(blendKey);
+  const BlendMode mode = ModeOfKey(blendKey);
 
   switch (mode) {
-    case kDarken:
+    case BlendMode::kDarken:
       for (int i = 0; i < 3; ++i) if (s[i] > d[i]) s[i] = d[i];
       break;
-    case kLighten:
+    case BlendMode::kLighten:
       for (int i = 0; i < 3; ++i) if (s[i] < d[i]) s[i] = d[i];
       break;
-    case kHue:
-    case kSaturation:
-    case kLuminosity:
-    case kColor:
+    case BlendMode::kHue:
+    case BlendMode::kSaturation:
+    case BlendMode::kLuminosity:
+    case BlendMode::kColor:
       BlendHsv(mode, d, s);
       break;
-    case kMultiply:
-      for (int i = 0; i < 3; ++i) s[i] = Multiply(s[i], d[i]);
+    case BlendMode::kMultiply:
+      for (int i = 0; i < 3; ++i) s[i] = blend::Multiply(s[i], d[i]);
       break;
-    case kScreen:
-      for (int i = 0; i < 3; ++i) s[i] = Screen(s[i], d[i]);
+    case BlendMode::kScreen:
+      for (int i = 0; i < 3; ++i) s[i] = blend::Screen(s[i], d[i]);
       break;
-    case kDissolve:
+    case BlendMode::kDissolve:
       // Where a number is drawn and keeps the record, its transparency
       // weight drops out (see dissolve.h).
-      if (transparencyWeight < kOne) {
+      if (transparencyWeight < blend::kOne) {
         if (!dissolve::Keeps(dissolve::Draw(), transparencyWeight)) return 1;
         alpha = static_cast<float>(static_cast<double>(rangeWeight) * oc);
       }
       break;
-    case kOverlay: {
-      const double w = overlay::DestinationWeight(d[0], d[1], d[2]);
-      const float u = overlay::Complement(w);
-      for (int i = 0; i < 3; ++i) s[i] = overlay::Channel(s[i], d[i], w, u);
+    case BlendMode::kOverlay: {
+      const double w = blend::OverlayWeight(d[0], d[1], d[2]);
+      const float u = blend::OverlayComplement(w);
+      for (int i = 0; i < 3; ++i) s[i] = blend::Overlay(s[i], d[i], w, u);
       break;
     }
-    case kHardLight:
+    case BlendMode::kHardLight:
       for (int i = 0; i < 3; ++i) s[i] = Light(s[i], d[i], kInverse128);
       break;
-    case kSoftLight:
+    case BlendMode::kSoftLight:
       for (int i = 0; i < 3; ++i) s[i] = Light(s[i], d[i], kInverse512);
       break;
-    case kDifference:
+    case BlendMode::kDifference:
       for (int i = 0; i < 3; ++i) s[i] = s[i] > d[i] ? s[i] - d[i] : d[i] - s[i];
       break;
-    case kNormal:
+    case BlendMode::kNormal:
       break;
   }
 
   // The blended colour is an 8-bit value before it is mixed.
   uint16_t* channels[3] = {&pixel->r, &pixel->g, &pixel->b};
-  const double keep = kOne - static_cast<double>(alpha);
+  const double keep = blend::kOne - static_cast<double>(alpha);
   for (int i = 0; i < 3; ++i) {
     const uint8_t source = static_cast<uint8_t>(s[i]);
     const int mixed = static_cast<int>(keep * d[i] + static_cast<double>(source) * alpha);

@@ -29,10 +29,21 @@ inline bool HoldsNoRows(ChannelGeometry geometry) {
   return geometry.rows == 0 || geometry.width == 0;
 }
 
+// The user mask's rectangle in document pixels: as stored, or moved by the
+// layer's corner when the mask is relative (widened: the sum of two file
+// values must not overflow).
+struct MaskRectangle {
+  int64_t top, left, bottom, right;
+};
+
+inline MaskRectangle MaskOnCanvas(const LayerRecord& record, const LayerMaskData& mask) {
+  const bool relative = (mask.flags & 1) != 0;
+  const int64_t down = relative ? record.top : 0, across = relative ? record.left : 0;
+  return {mask.top + down, mask.left + across, mask.bottom + down, mask.right + across};
+}
+
 // The document pixel of a channel's first row and first sample: the layer's
-// corner, or for the user mask its rectangle's corner, moved by the layer's
-// corner when the mask is relative (widened: the sum of two file values must
-// not overflow).
+// corner, or for the user mask its rectangle's corner on the canvas.
 struct ChannelCorner {
   int64_t top;
   int64_t left;
@@ -40,10 +51,8 @@ struct ChannelCorner {
 
 inline ChannelCorner CornerOfChannel(const LayerRecord& record, int channel) {
   if (record.channelInfo && record.channelInfo[channel].id == -2 && record.mask) {
-    const LayerMaskData& mask = *record.mask;
-    const bool relative = (mask.flags & 1) != 0;
-    return {mask.top + (relative ? static_cast<int64_t>(record.top) : 0),
-            mask.left + (relative ? static_cast<int64_t>(record.left) : 0)};
+    const MaskRectangle mask = MaskOnCanvas(record, *record.mask);
+    return {mask.top, mask.left};
   }
   return {record.top, record.left};
 }

@@ -8,17 +8,17 @@
 // negative number, exactly as the arithmetic says.
 #include <new>
 
+#include "psd/blend_constants.h"
 #include "psd/channel_band.h"
+#include "psd/channel_geometry.h"
 #include "psd/packbits_row.h"
 #include "psd/psd_reader.h"
+#include "psd/range_pairs.h"
 
 namespace {
 
-const float kInverse255 = 0.003921569f;   // nearest float to 1/255
-const float kOneThird = 0.33333334f;      // nearest float to 1/3
-
 float SampleWeight(int sample) {
-  return static_cast<float>(static_cast<double>(sample) * kInverse255);
+  return static_cast<float>(static_cast<double>(sample) * blend::kInverse255);
 }
 
 bool Inside(int64_t x, int64_t y, int64_t top, int64_t left, int64_t bottom, int64_t right) {
@@ -36,18 +36,11 @@ float MaskWeight(const LayerRecord& record, int x, int y) {
   const LayerMaskData* mask = record.mask;
   if (mask == nullptr || record.userMaskChannel < 0) return 1.0f;
   if (mask->flags & 2) return 1.0f;  // disabled, inside its rectangle or not
-  // Widened: a relative rectangle is shifted by the layer's corner, and the
-  // sum of two file values must not overflow.
-  int64_t top = mask->top, left = mask->left, bottom = mask->bottom, right = mask->right;
-  if (mask->flags & 1) {
-    top += record.top;
-    bottom += record.top;
-    left += record.left;
-    right += record.left;
-  }
-  if (!Inside(x, y, top, left, bottom, right)) return mask->defaultColor != 0 ? 1.0f : 0.0f;
-  const int s = SampleAt(record, record.userMaskChannel, x, y, top, left);
-  if (mask->flags & 4) return static_cast<float>(1.0 - static_cast<double>(s) * kInverse255);
+  const MaskRectangle rectangle = MaskOnCanvas(record, *mask);
+  if (!Inside(x, y, rectangle.top, rectangle.left, rectangle.bottom, rectangle.right))
+    return mask->defaultColor != 0 ? 1.0f : 0.0f;
+  const int s = SampleAt(record, record.userMaskChannel, x, y, rectangle.top, rectangle.left);
+  if (mask->flags & 4) return static_cast<float>(1.0 - static_cast<double>(s) * blend::kInverse255);
   return SampleWeight(s);
 }
 
@@ -64,14 +57,13 @@ float PsdReader::RampWeight(uint8_t value, const uint8_t range[4]) {
 
 float PsdReader::RangeWeight(const BlendingRanges& ranges, uint8_t red, uint8_t green,
                              uint8_t blue) {
-  const int gray = static_cast<int>(static_cast<double>(red + green + blue) * kOneThird);
+  const int gray = static_cast<int>(static_cast<double>(red + green + blue) * blend::kOneThird);
   const float grayWeight = RampWeight(static_cast<uint8_t>(gray), ranges.graySource);
   if (ranges.channelRanges == nullptr) return grayWeight;
 
-  // Pairs are counted from the stored length as the record reader counts
-  // them. A channel without a pair of its own weighs its gray value against
-  // the composite range; no pair beyond those stored is read.
-  const int64_t pairs = (static_cast<int64_t>(static_cast<int32_t>(ranges.length)) - 8) / 8;
+  // A channel without a pair of its own weighs its gray value against the
+  // composite range; no pair beyond those stored is read.
+  const int64_t pairs = RangePairCount(ranges);
   const uint8_t samples[3] = {red, green, blue};
   float weight = 0.0f;
   for (int k = 0; k < 3; ++k) {
@@ -122,7 +114,7 @@ void PsdReader::CompositePixel(const LayerSet& set, BMM_Color_64* pixel, int x, 
       } else {
         const int b = SampleAt(*base, baseTransparency, x, y, base->top, base->left);
         transparencyWeight = static_cast<float>(
-            (static_cast<double>(b) * transparencyWeight) * static_cast<double>(kInverse255));
+            (static_cast<double>(b) * transparencyWeight) * static_cast<double>(blend::kInverse255));
       }
     }
 

@@ -27,49 +27,18 @@
 #include <emmintrin.h>
 #endif
 
+#include "psd/blend_constants.h"
+#include "psd/blend_keys.h"
 #include "psd/channel_band.h"
+#include "psd/channel_geometry.h"
 #include "psd/dissolve.h"
 #include "psd/packbits_row.h"
 #include "psd/psd_reader.h"
+#include "psd/range_pairs.h"
 #include "psd/span_mix.h"
 #include "psd/span_mix_wide.h"
 
 namespace {
-
-const float kInverse255 = 0.003921569f;  // nearest float to 1/255
-const float kOneThird = 0.33333334f;     // nearest float to 1/3
-
-// How a record's blended colour is formed.
-enum BlendForm {
-  kFormNormal,      // the samples as they are
-  kFormMultiply,    // "mul ", computed two lanes at a time
-  kFormScreen,      // "scrn", computed two lanes at a time
-  kFormPerChannel,  // a function of source and destination of the same channel: a table
-  kFormOverlay,     // "over": per channel, weighted by the destination's sum
-  kFormPerPixel,    // through BlendPixel, one call per pixel
-};
-
-// The keys BlendPixel knows, with the form each takes here. A key it does not
-// know blends as "norm"; so does "diss" once its draw has decided the pixel.
-struct KeyForm {
-  char code[5];
-  BlendForm form;
-};
-const KeyForm kKeyForms[] = {
-    {"norm", kFormNormal},     {"dark", kFormPerChannel}, {"lite", kFormPerChannel},
-    {"hue ", kFormPerPixel},   {"sat ", kFormPerPixel},   {"lum ", kFormPerPixel},
-    {"colr", kFormPerPixel},   {"mul ", kFormMultiply},   {"scrn", kFormScreen},
-    {"diss", kFormNormal},     {"over", kFormOverlay},   {"hLit", kFormPerChannel},
-    {"sLit", kFormPerChannel}, {"diff", kFormPerChannel},
-};
-constexpr int kKeyCount = sizeof(kKeyForms) / sizeof(kKeyForms[0]);
-constexpr int kUnknownKey = -1;
-
-int KeyIndex(const BlendKey& key) {
-  for (int i = 0; i < kKeyCount; ++i)
-    if (std::memcmp(key.code, kKeyForms[i].code, 4) == 0) return i;
-  return kUnknownKey;
-}
 
 // Blending-range weights by sample: the gray ramp by the sum of the three
 // samples, and each channel's own ramp where it has a pair.
@@ -146,7 +115,7 @@ struct Scratch {
   RecordPlan* plans;
   RangeTables* rangeTables;  // for the records whose ranges don't give 1.0 throughout
   RangeTables probe;
-  uint8_t* blendTables[kKeyCount];
+  uint8_t* blendTables[kBlendKeyCount];
   int width;
   size_t slotStride;  // a slot's rows: the canvas width and the decoder's slack
   int bandRows;
@@ -195,13 +164,13 @@ bool FillBlendTable(PsdReader& reader, const BlendKey& key, uint8_t* table) {
 bool FillRangeTables(PsdReader& reader, const BlendingRanges& ranges, RangeTables& tables) {
   bool identity = true;
   for (int sum = 0; sum <= 765; ++sum) {
-    const int gray = static_cast<int>(static_cast<double>(sum) * kOneThird);
+    const int gray = static_cast<int>(static_cast<double>(sum) * blend::kOneThird);
     tables.gray[sum] = reader.RampWeight(static_cast<uint8_t>(gray), ranges.graySource);
     identity = identity && tables.gray[sum] == 1.0f;
   }
   tables.pairs = 0;
   if (ranges.channelRanges != nullptr) {
-    const int64_t pairs = (static_cast<int64_t>(static_cast<int32_t>(ranges.length)) - 8) / 8;
+    const int64_t pairs = RangePairCount(ranges);
     tables.pairs = pairs < 0 ? 0 : (pairs > 3 ? 3 : static_cast<int>(pairs));
   }
   for (int k = 0; k < tables.pairs; ++k) {
@@ -244,12 +213,12 @@ bool PlanRecords(PsdReader& reader, const LayerSet& set, int width, int height, 
     plan.spanBegin = ClampColumn(record.left, width);
     plan.spanEnd = ClampColumn(record.right, width);
     if (plan.spanBegin >= plan.spanEnd || ClampRows(record, height) == 0) plan.drawn = false;
-    plan.opacityWeight = static_cast<float>(static_cast<double>(record.opacity) * kInverse255);
+    plan.opacityWeight = static_cast<float>(static_cast<double>(record.opacity) * blend::kInverse255);
     plan.feedsClipping = false;
 
-    const int key = KeyIndex(record.blendKey);
-    plan.dissolve = key >= 0 && std::memcmp(kKeyForms[key].code, "diss", 4) == 0;
-    plan.form = key == kUnknownKey ? kFormNormal : kKeyForms[key].form;
+    const int key = BlendKeyIndex(record.blendKey);
+    plan.dissolve = KeyDraws(key);
+    plan.form = FormOfKey(key);
     plan.blendTable = nullptr;
     // A table takes 65,536 blends to build: worth it only for a record that
     // covers more pixels than that would blend.
@@ -272,17 +241,14 @@ bool PlanRecords(PsdReader& reader, const LayerSet& set, int width, int height, 
     plan.maskConstant = 1.0f;
     plan.maskTop = plan.maskLeft = plan.maskBottom = plan.maskRight = 0;
     if (mask != nullptr && record.userMaskChannel >= 0 && (mask->flags & 2) == 0) {
-      // A relative rectangle moves by the layer's corner (widened: the sum of
-      // two file values must not overflow).
-      const bool relative = (mask->flags & 1) != 0;
-      const int64_t down = relative ? record.top : 0, across = relative ? record.left : 0;
+      const MaskRectangle rectangle = MaskOnCanvas(record, *mask);
       plan.maskSampled = true;
       plan.maskInverted = (mask->flags & 4) != 0;
       plan.maskConstant = mask->defaultColor != 0 ? 1.0f : 0.0f;
-      plan.maskTop = mask->top + down;
-      plan.maskLeft = mask->left + across;
-      plan.maskBottom = mask->bottom + down;
-      plan.maskRight = mask->right + across;
+      plan.maskTop = rectangle.top;
+      plan.maskLeft = rectangle.left;
+      plan.maskBottom = rectangle.bottom;
+      plan.maskRight = rectangle.right;
     }
 
     plan.rangesApply = record.blendingRanges != nullptr;
@@ -480,7 +446,7 @@ struct RowWeights {
     if (!clipped) return weight;
     if (baseRow == nullptr || x < baseBegin || x >= baseEnd) return 0.0f;
     return static_cast<float>((static_cast<double>(baseRow[x - baseOrigin]) * weight) *
-                              static_cast<double>(kInverse255));
+                              static_cast<double>(blend::kInverse255));
   }
 
   // Mask, transparency and range weights at x; a dissolve record takes its
@@ -897,8 +863,8 @@ bool PsdReader::CompositeBands(const LayerSet& set, BitmapStorage* storage, BMM_
     return false;
   }
   for (int s = 0; s < 256; ++s) {
-    scratch.sample[s] = static_cast<float>(static_cast<double>(s) * kInverse255);
-    scratch.inverted[s] = static_cast<float>(1.0 - static_cast<double>(s) * kInverse255);
+    scratch.sample[s] = static_cast<float>(static_cast<double>(s) * blend::kInverse255);
+    scratch.inverted[s] = static_cast<float>(1.0 - static_cast<double>(s) * blend::kInverse255);
   }
   PlanRecords(*this, set, width, height, scratch);
   if (AnyDissolve(scratch, set.count)) {

@@ -1,8 +1,8 @@
 // The layer and mask section: the layer count and every layer record, then
 // every layer's channel data in record order.
 #include <cstdlib>
-#include <cstring>
 
+#include "psd/blend_keys.h"
 #include "psd/byte_order.h"
 #include "psd/checked_size.h"
 #include "psd/file_io.h"
@@ -18,7 +18,7 @@ constexpr uint64_t kSmallestRecord = 34;
 
 bool AnyDissolveKey(const LayerSet& set) {
   for (int32_t i = 0; i < set.count; ++i)
-    if (std::memcmp(set.records[i].blendKey.code, "diss", 4) == 0) return true;
+    if (KeyDraws(set.records[i].blendKey)) return true;
   return false;
 }
 

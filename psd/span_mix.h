@@ -1,6 +1,6 @@
 // The mix loops of the banded compositor: a record's blended colour mixed
 // into the band's accumulators over a span of columns, with the very
-// expressions of BlendPixel (blend_modes.cpp, overlay_blend.h), in double
+// expressions of BlendPixel (blend_modes.cpp, blend_arithmetic.h), in double
 // lanes two at a time, never fused, so that the bits agree.
 #pragma once
 
@@ -11,13 +11,13 @@
 #include <emmintrin.h>
 #endif
 
-#include "psd/overlay_blend.h"
+#include "psd/blend_arithmetic.h"
 
 namespace span_mix {
 
 // The blends computed per column in the mix loops, each by the expressions
-// of BlendPixel (blend_modes.cpp, overlay_blend.h): Scalar for one column,
-// Pair for two, in double lanes, with the same operations in the same order.
+// of BlendPixel (blend_arithmetic.h): Scalar for one column, Pair for two,
+// in double lanes, with the same operations in the same order.
 // `w` and `u` are the overlay's destination weight and its complement.
 #if defined(__SSE2__)
 inline __m128d Truncated(__m128d value) { return _mm_cvtepi32_pd(_mm_cvttpd_epi32(value)); }
@@ -37,12 +37,10 @@ struct NormalBlend {
 struct MultiplyBlend {
   static constexpr bool kLeans = false;
   static constexpr bool kSourceAsIs = false;
-  static int Scalar(int s, int d, double, float) {
-    return static_cast<int>(static_cast<double>(s * d) * overlay::kInverse255);
-  }
+  static int Scalar(int s, int d, double, float) { return blend::Multiply(s, d); }
 #if defined(__SSE2__)
   static __m128d Pair(__m128d s, __m128d d, __m128d, __m128d) {
-    return Truncated(_mm_mul_pd(_mm_mul_pd(s, d), _mm_set1_pd(overlay::kInverse255)));
+    return Truncated(_mm_mul_pd(_mm_mul_pd(s, d), _mm_set1_pd(blend::kInverse255)));
   }
 #endif
 };
@@ -50,15 +48,12 @@ struct MultiplyBlend {
 struct ScreenBlend {
   static constexpr bool kLeans = false;
   static constexpr bool kSourceAsIs = false;
-  static int Scalar(int s, int d, double, float) {
-    return static_cast<int>(static_cast<double>(overlay::kFull) -
-                            static_cast<double>((255 - d) * (255 - s)) * overlay::kInverse255);
-  }
+  static int Scalar(int s, int d, double, float) { return blend::Screen(s, d); }
 #if defined(__SSE2__)
   static __m128d Pair(__m128d s, __m128d d, __m128d, __m128d) {
-    const __m128d full = _mm_set1_pd(overlay::kFull);
+    const __m128d full = _mm_set1_pd(blend::kFull);
     const __m128d product = _mm_mul_pd(_mm_sub_pd(full, d), _mm_sub_pd(full, s));
-    return Truncated(_mm_sub_pd(full, _mm_mul_pd(product, _mm_set1_pd(overlay::kInverse255))));
+    return Truncated(_mm_sub_pd(full, _mm_mul_pd(product, _mm_set1_pd(blend::kInverse255))));
   }
 #endif
 };
@@ -66,11 +61,11 @@ struct ScreenBlend {
 struct OverlayBlend {
   static constexpr bool kLeans = true;
   static constexpr bool kSourceAsIs = false;
-  static int Scalar(int s, int d, double w, float u) { return overlay::Channel(s, d, w, u); }
+  static int Scalar(int s, int d, double w, float u) { return blend::Overlay(s, d, w, u); }
 #if defined(__SSE2__)
   static __m128d Pair(__m128d s, __m128d d, __m128d w, __m128d u) {
-    const __m128d full = _mm_set1_pd(overlay::kFull);
-    const __m128d c = _mm_set1_pd(overlay::kInverse255);
+    const __m128d full = _mm_set1_pd(blend::kFull);
+    const __m128d c = _mm_set1_pd(blend::kInverse255);
     const __m128d screenProduct = _mm_mul_pd(_mm_sub_pd(full, s), _mm_sub_pd(full, d));
     const __m128i screened =
         _mm_cvttpd_epi32(_mm_mul_pd(w, _mm_sub_pd(full, _mm_mul_pd(screenProduct, c))));
@@ -253,10 +248,10 @@ void MixSamples(int32_t* const destination[3], const uint8_t* const source[3], i
           _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(red + x)),
                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(green + x))),
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(blue + x)));
-      const __m128d k765 = _mm_set1_pd(overlay::kInverse765);
+      const __m128d k765 = _mm_set1_pd(blend::kInverse765);
       wLow = _mm_mul_pd(_mm_cvtepi32_pd(sum), k765);
       wHigh = _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2))), k765);
-      const __m128d one = _mm_set1_pd(overlay::kOne);
+      const __m128d one = _mm_set1_pd(blend::kOne);
       uLow = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sub_pd(one, wLow)));
       uHigh = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sub_pd(one, wHigh)));
     }
@@ -272,8 +267,8 @@ void MixSamples(int32_t* const destination[3], const uint8_t* const source[3], i
     double w = 0.0;
     float u = 0.0f;
     if (Blend::kLeans) {
-      w = overlay::DestinationWeight(destination[0][x], destination[1][x], destination[2][x]);
-      u = overlay::Complement(w);
+      w = blend::OverlayWeight(destination[0][x], destination[1][x], destination[2][x]);
+      u = blend::OverlayComplement(w);
     }
     for (int c = 0; c < 3; ++c) {
       const uint8_t blended = static_cast<uint8_t>(Blend::Scalar(source[c][x], destination[c][x], w, u));

@@ -2,11 +2,13 @@
 // Available() (wide_lanes_available.cpp, built without them) says so; built
 // for other processors, it mixes nothing.
 //
-// The blends are written out again here rather than shared with span_mix.h:
-// this file must not compile any inline function that other files use too,
-// since the linker keeps one copy of such a function for all of them, and a
-// copy built for the wide lanes would fault on a processor without them.
-// overlay_blend.h lends only its constants.
+// The blends are written out again here rather than shared with span_mix.h
+// and blend_arithmetic.h: this file must not compile any inline function that
+// other files use too, since the linker keeps one copy of such a function for
+// all of them, and a copy built for the wide lanes would fault on a processor
+// without them. blend_constants.h, which holds no function, lends the
+// constants; tests/perf/fast_path_test.cpp checks these copies against the
+// shared blends for every source and destination value.
 #include "psd/span_mix_wide.h"
 
 #include <cstring>
@@ -15,7 +17,7 @@
 #include <immintrin.h>
 #endif
 
-#include "psd/overlay_blend.h"
+#include "psd/blend_constants.h"
 
 namespace span_mix_wide {
 
@@ -36,7 +38,7 @@ struct MultiplyBlend {
   static constexpr bool kLeans = false;
   static constexpr bool kSourceAsIs = false;
   static __m256d Quad(__m256d s, __m256d d, __m256d, __m256d) {
-    return Truncated(_mm256_mul_pd(_mm256_mul_pd(s, d), _mm256_set1_pd(overlay::kInverse255)));
+    return Truncated(_mm256_mul_pd(_mm256_mul_pd(s, d), _mm256_set1_pd(blend::kInverse255)));
   }
 };
 
@@ -44,9 +46,9 @@ struct ScreenBlend {
   static constexpr bool kLeans = false;
   static constexpr bool kSourceAsIs = false;
   static __m256d Quad(__m256d s, __m256d d, __m256d, __m256d) {
-    const __m256d full = _mm256_set1_pd(overlay::kFull);
+    const __m256d full = _mm256_set1_pd(blend::kFull);
     const __m256d product = _mm256_mul_pd(_mm256_sub_pd(full, d), _mm256_sub_pd(full, s));
-    return Truncated(_mm256_sub_pd(full, _mm256_mul_pd(product, _mm256_set1_pd(overlay::kInverse255))));
+    return Truncated(_mm256_sub_pd(full, _mm256_mul_pd(product, _mm256_set1_pd(blend::kInverse255))));
   }
 };
 
@@ -54,8 +56,8 @@ struct OverlayBlend {
   static constexpr bool kLeans = true;
   static constexpr bool kSourceAsIs = false;
   static __m256d Quad(__m256d s, __m256d d, __m256d w, __m256d u) {
-    const __m256d full = _mm256_set1_pd(overlay::kFull);
-    const __m256d c = _mm256_set1_pd(overlay::kInverse255);
+    const __m256d full = _mm256_set1_pd(blend::kFull);
+    const __m256d c = _mm256_set1_pd(blend::kInverse255);
     const __m256d screenProduct = _mm256_mul_pd(_mm256_sub_pd(full, s), _mm256_sub_pd(full, d));
     const __m128i screened =
         _mm256_cvttpd_epi32(_mm256_mul_pd(w, _mm256_sub_pd(full, _mm256_mul_pd(screenProduct, c))));
@@ -128,8 +130,8 @@ int MixQuads(int32_t* const destination[3], const uint8_t* const source[3], int 
           _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(red + x)),
                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(green + x))),
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(blue + x)));
-      w = _mm256_mul_pd(_mm256_cvtepi32_pd(sum), _mm256_set1_pd(overlay::kInverse765));
-      u = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_sub_pd(_mm256_set1_pd(overlay::kOne), w)));
+      w = _mm256_mul_pd(_mm256_cvtepi32_pd(sum), _mm256_set1_pd(blend::kInverse765));
+      u = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_sub_pd(_mm256_set1_pd(blend::kOne), w)));
     }
     MixFour<Blend>(red + x, redSource + x, a, w, u);
     MixFour<Blend>(green + x, greenSource + x, a, w, u);

@@ -15,11 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "key_list.h"
 #include "layer_builder.h"
 #include "load_harness.h"
 #include "psd/packbits_row.h"
 #include "psd/psd_reader.h"
+#include "psd/blend_arithmetic.h"
 #include "psd/span_mix.h"
+#include "psd/span_mix_wide.h"
 #include "psd_writer.h"
 #include "random_rectangle.h"
 #include "recording_storage.h"
@@ -33,9 +36,7 @@ using compose_test::Plane;
 using compose_test::RecordingStorage;
 using compose_test::SetBuilder;
 
-const char* const kKeys[] = {"norm", "dark", "lite", "hue ", "sat ", "lum ", "colr", "mul ",
-                             "scrn", "diss", "over", "hLit", "sLit", "diff", "Norm", "\0\0\0\0",
-                             "xyzw"};
+const std::vector<const char*> kKeys = perf_test::KnownKeysAnd({"Norm", "\0\0\0\0", "xyzw"});
 
 // Smooth field plus noise with flat patches, so that samples hit 0 and 255.
 Plane Field(std::mt19937& rng, int rows, int columns) {
@@ -72,7 +73,7 @@ void BuildRandomSet(std::mt19937& rng, SetBuilder& builder, int width, int heigh
     if (rng() % 3 != 0) channels.push_back({-1, Field(rng, rows, columns)});
     const int index = builder.Add(rect[0], rect[1], rect[2], rect[3], channels, gray);
     LayerRecord& record = builder.Record(index);
-    const char* key = forcedKey != nullptr ? forcedKey : kKeys[rng() % (sizeof kKeys / sizeof kKeys[0])];
+    const char* key = forcedKey != nullptr ? forcedKey : kKeys[rng() % kKeys.size()];
     std::memcpy(record.blendKey.code, key, 4);
     const uint8_t opacities[] = {255, 0, 128, 200, 1};
     record.opacity = rng() % 2 ? opacities[rng() % 5] : static_cast<uint8_t>(rng() % 256);
@@ -236,6 +237,48 @@ TEST(SpanMix, EveryDestinationAndSourceAtEveryKindOfAlpha) {
         for (int s = 0; s < 256; ++s) {
           const int expected = static_cast<int>(keep[s] * d + static_cast<double>(s) * alpha[s]) & 0xFF;
           ASSERT_EQ(expected, destination[s]) << "alpha " << alpha[s] << ", d " << d << ", s " << s;
+        }
+      }
+    }
+  }
+}
+
+// The wide lanes keep their own copies of the blends (see span_mix_wide.cpp):
+// each, over every source and destination value, at full alpha (the blend
+// itself) and at fractions of it, gives the shared blend's mix.
+TEST(SpanMixWide, CopiesGiveTheSharedBlends) {
+  if (!span_mix_wide::Available()) GTEST_SKIP() << "no 256-bit lanes on this processor";
+  struct Case {
+    span_mix_wide::Blend blend;
+    int (*formula)(int s, int d, double w, float u);
+  };
+  const Case cases[] = {
+      {span_mix_wide::kNormal, [](int s, int, double, float) { return s; }},
+      {span_mix_wide::kMultiply, [](int s, int d, double, float) { return blend::Multiply(s, d); }},
+      {span_mix_wide::kScreen, [](int s, int d, double, float) { return blend::Screen(s, d); }},
+      {span_mix_wide::kOverlay, blend::Overlay},
+  };
+  std::vector<uint8_t> source(256);
+  for (int s = 0; s < 256; ++s) source[s] = static_cast<uint8_t>(s);
+  const uint8_t* const sources[3] = {source.data(), source.data(), source.data()};
+  for (const Case& c : cases) {
+    for (const double a : {1.0, 0.5, static_cast<double>(0.3f)}) {
+      for (int d = 0; d < 256; ++d) {
+        // The channels apart, so that the overlay's weight varies too.
+        const int start[3] = {d, (d * 7) & 0xFF, 255 - d};
+        std::vector<int32_t> channels[3];
+        for (int k = 0; k < 3; ++k) channels[k].assign(256, start[k]);
+        int32_t* const destination[3] = {channels[0].data(), channels[1].data(), channels[2].data()};
+        ASSERT_EQ(256, span_mix_wide::MixConstant(c.blend, destination, sources, 256, a));
+        const double w = blend::OverlayWeight(start[0], start[1], start[2]);
+        const float u = blend::OverlayComplement(w);
+        for (int k = 0; k < 3; ++k) {
+          for (int s = 0; s < 256; ++s) {
+            const uint8_t blended = static_cast<uint8_t>(c.formula(s, start[k], w, u));
+            const int expected = static_cast<int>((1.0 - a) * start[k] + static_cast<double>(blended) * a) & 0xFF;
+            ASSERT_EQ(expected, channels[k][s])
+                << "blend " << c.blend << ", alpha " << a << ", d " << start[k] << ", s " << s;
+          }
         }
       }
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "allocation_meter.h"
+#include "key_list.h"
 #include "load_harness.h"
 #include "psd/psd_reader.h"
 #include "psd_writer.h"
@@ -28,8 +29,7 @@ using perf_test::Rectangle;
 using psdw::Bytes;
 using psdw::Plane;
 
-const char* const kKeys[] = {"norm", "dark", "lite", "hue ", "sat ", "lum ", "colr", "mul ",
-                             "scrn", "diss", "over", "hLit", "sLit", "diff", "xyzw"};
+const std::vector<const char*> kKeys = perf_test::KnownKeysAnd({"xyzw"});
 
 // Smooth ramps, noise and flat patches, so that runs of every kind appear.
 Plane Field(std::mt19937& rng, int rows, int columns) {
@@ -109,7 +109,7 @@ psdw::Layer RandomLayer(std::mt19937& rng, int width, int height, bool gray) {
       std::fill(pair.begin() + 4, pair.end(), 9);
     }
   }
-  const char* key = kKeys[rng() % (sizeof kKeys / sizeof kKeys[0])];
+  const char* key = kKeys[rng() % kKeys.size()];
   std::copy_n(key, 4, layer.blendKey.begin());
   const uint8_t opacities[] = {255, 0, 128, 200, 1};
   layer.opacity = rng() % 2 ? opacities[rng() % 5] : static_cast<uint8_t>(rng() % 256);

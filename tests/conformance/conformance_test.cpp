@@ -19,6 +19,7 @@
 
 #include "load_harness.h"
 #include "png_image.h"
+#include "psd/blend_keys.h"
 
 namespace {
 
@@ -75,6 +76,13 @@ bool InList(const std::string& text, const char* const (&list)[N]) {
   return false;
 }
 
+bool KnownToTheReader(const std::string& key) {
+  for (const BlendKeyEntry& entry : kBlendKeys) {
+    if (key == entry.code) return true;
+  }
+  return false;
+}
+
 bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
 }
@@ -114,11 +122,9 @@ std::string KnownDifferences(const Row& row) {
   }
   if (Contains(bytes, "8BIMvmsk") || Contains(bytes, "8BIMvsms")) reasons.push_back("vector masks");
 
-  // Keys whose formula here is not the writer's, and keys this reader draws
-  // as "norm".
+  // Keys whose formula here is not the writer's (every key the reader knows
+  // but these), and keys this reader draws as "norm".
   static const char* const kExact[] = {"norm", "dark", "lite", "mul ", "scrn", "diff"};
-  static const char* const kApproximated[] = {"hue ", "sat ", "lum ", "colr",
-                                              "over", "hLit", "sLit", "diss"};
   std::string approximated, unknown;
   bool blended = false;  // some key other than "norm"
   std::stringstream keys(row.at("blend_keys"));
@@ -126,7 +132,7 @@ std::string KnownDifferences(const Row& row) {
   while (std::getline(keys, key, ',')) {
     if (key != "norm") blended = true;
     if (InList(key, kExact)) continue;
-    std::string& list = InList(key, kApproximated) ? approximated : unknown;
+    std::string& list = KnownToTheReader(key) ? approximated : unknown;
     list += (list.empty() ? "" : ",") + key;
   }
   if (!approximated.empty()) reasons.push_back("blend formula " + approximated);

@@ -9,6 +9,7 @@
 #include "host/module_loader.h"
 #include "host/standin.h"
 #include "platform/headless.h"
+#include "psd/blend_keys.h"
 #include "psd_writer.h"
 
 namespace outputs {
@@ -93,11 +94,11 @@ std::vector<DocumentCase> Documents() {
   for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>(i * 7 + i / 256);
   cases.push_back({"indexed-flat", psdw::FlatIndexed(8, 8, palette, Scaled(8, 8, 31, 5))});
 
-  // One document per blend key (the dissolve key draws from the C runtime's
-  // generator, whose sequence differs from one runtime to the next).
-  const char* const keys[] = {"norm", "dark", "lite", "hue ", "sat ", "lum ", "colr",
-                              "mul ", "scrn", "over", "hLit", "sLit", "diff"};
-  for (const char* key : keys) {
+  // One document per blend key but those that draw from the C runtime's
+  // generator, whose sequence differs from one runtime to the next.
+  for (const BlendKeyEntry& entry : kBlendKeys) {
+    if (entry.draws) continue;
+    const char* const key = entry.code;
     psdw::Layer base = PatternLayer(0, 0, 12, 14, 20, psdw::kRaw);
     psdw::Layer top = PatternLayer(2, 3, 11, 14, 90, psdw::kRle);
     std::memcpy(top.blendKey.data(), key, 4);
