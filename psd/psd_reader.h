@@ -77,7 +77,7 @@ class PsdReader : public BitmapIO {
   void CompositePixel(const LayerSet& set, BMM_Color_64* pixel, int x, int y);
   float RangeWeight(const BlendingRanges& ranges, uint8_t red, uint8_t green, uint8_t blue);
   float RampWeight(uint8_t value, const uint8_t range[4]);
-  // The banded form (compositor_fast.cpp): every row of the storage through
+  // The banded form (banded_compositor.cpp): every row of the storage through
   // `row`, a band of rows at a time, record by record, with the same pixels
   // as CompositePixel's walk. The records' samples come from their planes, or
   // from the set's file for records whose rows are located. False when its

@@ -17,9 +17,9 @@
 
 #include "layer_builder.h"
 #include "load_harness.h"
+#include "psd/banded_mix.h"
 #include "psd/packbits_row.h"
 #include "psd/psd_reader.h"
-#include "psd/span_mix.h"
 #include "psd_writer.h"
 #include "random_rectangle.h"
 #include "recording_storage.h"
@@ -234,8 +234,8 @@ TEST(SpanMix, EveryDestinationAndSourceAtEveryKindOfAlpha) {
       if (oneFaintColumn) alpha[77] = std::ldexp(1.0, -40), keep[77] = 1.0 - alpha[77];
       for (int d = 0; d < 256; ++d) {
         std::vector<int32_t> destination(256, d);
-        span_mix::MixChannel(destination.data(), source.data(), alpha.data(), 0, 256,
-                             span_mix::AllowDifferenceForm(alpha.data(), 256));
+        banded_mix::MixChannel(destination.data(), source.data(), alpha.data(), 0, 256,
+                               banded_mix::AllowDifferenceForm(alpha.data(), 256));
         for (int s = 0; s < 256; ++s) {
           const int expected = static_cast<int>(keep[s] * d + static_cast<double>(s) * alpha[s]) & 0xFF;
           ASSERT_EQ(expected, destination[s]) << "alpha " << alpha[s] << ", d " << d << ", s " << s;

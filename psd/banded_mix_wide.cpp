@@ -2,12 +2,12 @@
 // Available() (wide_lanes_available.cpp, built without them) says so; built
 // for other processors, it mixes nothing.
 //
-// The blends are written out again here rather than shared with span_mix.h:
+// The blends are written out again here rather than shared with banded_mix.h:
 // this file must not compile any inline function that other files use too,
 // since the linker keeps one copy of such a function for all of them, and a
 // copy built for the wide lanes would fault on a processor without them.
 // overlay_blend.h lends only its constants.
-#include "psd/span_mix_wide.h"
+#include "psd/banded_mix_wide.h"
 
 #include <cstring>
 
@@ -17,13 +17,13 @@
 
 #include "psd/overlay_blend.h"
 
-namespace span_mix_wide {
+namespace banded_mix_wide {
 
 #if defined(__AVX2__)
 
 namespace {
 
-// The blends, each by span_mix's expressions for two lanes, in four.
+// The blends, each by banded_mix's expressions for two lanes, in four.
 inline __m256d Truncated(__m256d value) { return _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(value)); }
 
 struct NormalBlend {
@@ -177,4 +177,4 @@ int MixConstant(Blend, int32_t* const[3], const uint8_t* const[3], int, double) 
 
 #endif
 
-}  // namespace span_mix_wide
+}  // namespace banded_mix_wide

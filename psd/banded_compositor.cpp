@@ -27,12 +27,12 @@
 #include <emmintrin.h>
 #endif
 
-#include "psd/channel_band.h"
+#include "psd/banded_fetch.h"
+#include "psd/banded_mix.h"
+#include "psd/banded_mix_wide.h"
 #include "psd/dissolve.h"
 #include "psd/packbits_row.h"
 #include "psd/psd_reader.h"
-#include "psd/span_mix.h"
-#include "psd/span_mix_wide.h"
 
 namespace {
 
@@ -393,16 +393,16 @@ inline float Alpha(float rangeWeight, float transparencyWeight, float maskWeight
                             static_cast<double>(oc));
 }
 
-using span_mix::AllowDifferenceForm;
-using span_mix::AlphaArrays;
-using span_mix::AlphaBySample;
-using span_mix::AlphaConstant;
-using span_mix::MixChannel;
-using span_mix::MixSamples;
-using span_mix::MultiplyBlend;
-using span_mix::NormalBlend;
-using span_mix::OverlayBlend;
-using span_mix::ScreenBlend;
+using banded_mix::AllowDifferenceForm;
+using banded_mix::AlphaArrays;
+using banded_mix::AlphaBySample;
+using banded_mix::AlphaConstant;
+using banded_mix::MixChannel;
+using banded_mix::MixSamples;
+using banded_mix::MultiplyBlend;
+using banded_mix::NormalBlend;
+using banded_mix::OverlayBlend;
+using banded_mix::ScreenBlend;
 
 // The span's mix under one blend, alpha from wherever it comes.
 template <typename Blend, bool kByDifference>
@@ -420,19 +420,19 @@ void MixSpanIn(int32_t* const destination[3], const uint8_t* const source[3], in
   }
 }
 
-constexpr span_mix_wide::Blend WideOf(NormalBlend) { return span_mix_wide::kNormal; }
-constexpr span_mix_wide::Blend WideOf(MultiplyBlend) { return span_mix_wide::kMultiply; }
-constexpr span_mix_wide::Blend WideOf(ScreenBlend) { return span_mix_wide::kScreen; }
-constexpr span_mix_wide::Blend WideOf(OverlayBlend) { return span_mix_wide::kOverlay; }
+constexpr banded_mix_wide::Blend WideOf(NormalBlend) { return banded_mix_wide::kNormal; }
+constexpr banded_mix_wide::Blend WideOf(MultiplyBlend) { return banded_mix_wide::kMultiply; }
+constexpr banded_mix_wide::Blend WideOf(ScreenBlend) { return banded_mix_wide::kScreen; }
+constexpr banded_mix_wide::Blend WideOf(OverlayBlend) { return banded_mix_wide::kOverlay; }
 
 // The columns a wide-lane mix of the span takes, from the first.
-int MixWide(span_mix_wide::Blend blend, int32_t* const destination[3], const uint8_t* const source[3],
+int MixWide(banded_mix_wide::Blend blend, int32_t* const destination[3], const uint8_t* const source[3],
             int n, const uint8_t* transparency, bool perColumn, const double* alpha,
             const Scratch& scratch) {
-  if (perColumn) return span_mix_wide::MixByColumn(blend, destination, source, n, alpha);
+  if (perColumn) return banded_mix_wide::MixByColumn(blend, destination, source, n, alpha);
   if (transparency != nullptr)
-    return span_mix_wide::MixBySample(blend, destination, source, n, transparency, scratch.alphaBySample);
-  return span_mix_wide::MixConstant(blend, destination, source, n, scratch.alphaBySample[0]);
+    return banded_mix_wide::MixBySample(blend, destination, source, n, transparency, scratch.alphaBySample);
+  return banded_mix_wide::MixConstant(blend, destination, source, n, scratch.alphaBySample[0]);
 }
 
 template <typename Blend>
@@ -870,7 +870,7 @@ bool PsdReader::CompositeBands(const LayerSet& set, BitmapStorage* storage, BMM_
   Scratch* held = new (std::nothrow) Scratch();
   if (held == nullptr) return false;
   Scratch& scratch = *held;
-  scratch.wideLanes = wideLanesAllowed && span_mix_wide::Available();
+  scratch.wideLanes = wideLanesAllowed && banded_mix_wide::Available();
   scratch.width = width > 0 ? width : 0;
   scratch.bandRows = BandRowsFor(width, height);
   const size_t columns = width > 0 ? static_cast<size_t>(width) : 1;
