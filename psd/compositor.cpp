@@ -169,7 +169,7 @@ bool PsdReader::CompositeLayers(const LayerSet& set, BitmapStorage* storage) {
   // when asked.
   bool ok = true;
   if (set.file != nullptr || !perPixelCompositor) {
-    ok = CompositeBands(set, storage, row, width, height);
+    ok = CompositeBands(set, storage, row, width, height, wideLanesAllowed);
   } else {
     for (int y = 0; y < height; ++y) {
       storage->ReadRowPixels(0, y, width, row);
