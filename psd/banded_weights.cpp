@@ -15,8 +15,11 @@ bool WithoutRangesOrDraws(const RecordPlan& plan) { return !plan.rangesApply && 
 // rounded product of the opacity and mask weights depends on the mask sample
 // alone: it comes from a table built once per record, the rest is Alpha's own
 // arithmetic.
-void AlphasWithoutRanges(const RecordPlan& plan, const RowWeights& weights, WeightTables& tables,
+void AlphasWithoutRanges(const RecordPlan& plan, const RowWeights& row, WeightTables& tables,
                          int begin, int end) {
+  // A copy of its own, which no store in the loop can reach: the compiler
+  // keeps its fields in registers and takes the tests on them out of the loop.
+  const RowWeights weights = row;
   const double opacityWeight = plan.opacityWeight;
   if (weights.maskRow != nullptr && tables.coverTableOf != &plan) {
     tables.coverTableOf = &plan;
@@ -112,12 +115,13 @@ void KeepAlphaBySample(const RecordPlan& plan, const RowWeights& weights, Weight
   tables.alphaTableByDifference = banded_mix::AllowDifferenceForm(tables.alphaBySample, entries);
 }
 
-void AlphasOfColumns(const RecordPlan& plan, const RowWeights& weights, WeightTables& tables, int begin,
+void AlphasOfColumns(const RecordPlan& plan, const RowWeights& row, WeightTables& tables, int begin,
                      int end) {
   if (WithoutRangesOrDraws(plan)) {
-    AlphasWithoutRanges(plan, weights, tables, begin, end);
+    AlphasWithoutRanges(plan, row, tables, begin, end);
     return;
   }
+  const RowWeights weights = row;  // as above; a dissolve record's cursor stores can't reach it
   double* const alpha = tables.alpha.Get();
   const float opacityWeight = plan.opacityWeight;
   float maskWeight = 1.0f, transparencyWeight = 1.0f, rangeWeight = 1.0f;
