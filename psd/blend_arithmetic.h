@@ -1,6 +1,6 @@
 // The per-channel blends that the per-pixel walk (blend_modes.cpp) and the
-// two-lane mix (span_mix.h) both compute, written once so that both give the
-// same bits. span_mix_wide.cpp keeps copies in its own lanes (it says why).
+// two-lane mix (banded_mix.h) both compute, written once so that both give the
+// same bits. banded_mix_wide.cpp keeps copies in its own lanes (it says why).
 #pragma once
 
 #include "psd/blend_constants.h"

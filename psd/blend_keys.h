@@ -1,6 +1,6 @@
 // The blend keys the reader knows, in one table: each key's four bytes, the
 // blend the per-pixel walk gives it (BlendPixel, blend_modes.cpp), the form
-// the banded compositor computes it in (compositor_fast.cpp) and whether it
+// the banded compositor computes it in (banded_plan.cpp) and whether it
 // draws from the generator. Every other list of keys is taken from here or
 // checked against it (tests/compose/blend_keys_test.cpp checks
 // fuzz/psd.dict), so a key added here reaches both compositors at once.

@@ -1,6 +1,6 @@
 // The layer compositor: flattens the layer set into the storage. The
 // per-pixel walk here, every record from the bottom of the list to the top,
-// is the reference; the banded form (compositor_fast.cpp) gives its pixels.
+// is the reference; the banded form (banded_compositor.cpp) gives its pixels.
 //
 // Weights are single-precision: each is formed in double from its integer and
 // float operands and rounded to single once, where it is stored. None is
@@ -8,8 +8,8 @@
 // negative number, exactly as the arithmetic says.
 #include <new>
 
+#include "psd/banded_fetch.h"
 #include "psd/blend_constants.h"
-#include "psd/channel_band.h"
 #include "psd/channel_geometry.h"
 #include "psd/packbits_row.h"
 #include "psd/psd_reader.h"

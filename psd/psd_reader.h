@@ -103,13 +103,14 @@ class PsdReader : public BitmapIO {
   void CompositePixel(const LayerSet& set, BMM_Color_64* pixel, int x, int y);
   float RangeWeight(const BlendingRanges& ranges, uint8_t red, uint8_t green, uint8_t blue);
   float RampWeight(uint8_t value, const uint8_t range[4]);
-  // The banded form (compositor_fast.cpp): every row of the storage through
+  // The banded form (banded_compositor.cpp): every row of the storage through
   // `row`, a band of rows at a time, record by record, with the same pixels
-  // as CompositePixel's walk, mixing four columns at a time where `wideLanes`
-  // allows and the processor has the lanes. The records' samples come from
-  // their planes, or from the set's file for records whose rows are located.
-  // False when its working memory can't be allocated (nothing written then)
-  // or a located row can't be read or decoded.
+  // as CompositePixel's walk. The records' samples come from their planes, or
+  // from the set's file for records whose rows are located. False when its
+  // working memory can't be allocated (nothing written then) or a located
+  // row can't be read or decoded. With `wideLanes` it mixes four columns at
+  // a time where the processor has the lanes for it; without, two (the same
+  // bits).
   bool CompositeBands(const LayerSet& set, BitmapStorage* storage, BMM_Color_64* row, int width,
                       int height, bool wideLanes);
   // The index rows of an indexed set whose rows are located, a band at a time.

@@ -2,9 +2,9 @@
 // before any code built for those lanes runs, so built without them.
 #include <cstdint>
 
-#include "psd/span_mix_wide.h"
+#include "psd/banded_mix_wide.h"
 
-namespace span_mix_wide {
+namespace banded_mix_wide {
 
 #if defined(__i386__) || defined(__x86_64__)
 
@@ -40,4 +40,4 @@ bool Available() { return false; }
 
 #endif
 
-}  // namespace span_mix_wide
+}  // namespace banded_mix_wide

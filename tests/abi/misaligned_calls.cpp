@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "check.h"
-#include "psd/span_mix_wide.h"
+#include "psd/banded_mix_wide.h"
 #include "slot_call.h"
 
 // Answers ESP mod 16 at its entry, after the call pushed the return address:
@@ -346,7 +346,7 @@ void RunMisalignedCalls(Fixture& f, const char* documents) {
   }
   // The reader's own check, so that a run shows which of its mixes it went through.
   printf("misaligned calls: the reader's wide lanes (AVX2) are %s here\n",
-         span_mix_wide::Available() ? "available" : "not available");
+         banded_mix_wide::Available() ? "available" : "not available");
   CheckLoads(f.documentPath, reader, standIn, f);
   if (documents) {
     printf("misaligned calls: %d documents of %s loaded at every skew\n",

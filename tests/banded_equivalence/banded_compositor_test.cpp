@@ -18,25 +18,25 @@
 #include "key_list.h"
 #include "layer_builder.h"
 #include "load_harness.h"
+#include "psd/banded_mix.h"
+#include "psd/banded_mix_wide.h"
+#include "psd/blend_arithmetic.h"
 #include "psd/packbits_row.h"
 #include "psd/psd_reader.h"
-#include "psd/blend_arithmetic.h"
-#include "psd/span_mix.h"
-#include "psd/span_mix_wide.h"
 #include "psd_writer.h"
 #include "random_rectangle.h"
 #include "recording_storage.h"
 
 namespace {
 
-using perf_test::Extent;
-using perf_test::Rectangle;
+using banded_test::Extent;
+using banded_test::Rectangle;
 
 using compose_test::Plane;
 using compose_test::RecordingStorage;
 using compose_test::SetBuilder;
 
-const std::vector<const char*> kKeys = perf_test::KnownKeysAnd({"Norm", "\0\0\0\0", "xyzw"});
+const std::vector<const char*> kKeys = banded_test::KnownKeysAnd({"Norm", "\0\0\0\0", "xyzw"});
 
 // Smooth field plus noise with flat patches, so that samples hit 0 and 255.
 Plane Field(std::mt19937& rng, int rows, int columns) {
@@ -232,8 +232,8 @@ TEST(SpanMix, EveryDestinationAndSourceAtEveryKindOfAlpha) {
       if (oneFaintColumn) alpha[77] = std::ldexp(1.0, -40), keep[77] = 1.0 - alpha[77];
       for (int d = 0; d < 256; ++d) {
         std::vector<int32_t> destination(256, d);
-        span_mix::MixChannel(destination.data(), source.data(), alpha.data(), 0, 256,
-                             span_mix::AllowDifferenceForm(alpha.data(), 256));
+        banded_mix::MixChannel(destination.data(), source.data(), alpha.data(), 0, 256,
+                               banded_mix::AllowDifferenceForm(alpha.data(), 256));
         for (int s = 0; s < 256; ++s) {
           const int expected = static_cast<int>(keep[s] * d + static_cast<double>(s) * alpha[s]) & 0xFF;
           ASSERT_EQ(expected, destination[s]) << "alpha " << alpha[s] << ", d " << d << ", s " << s;
@@ -243,20 +243,20 @@ TEST(SpanMix, EveryDestinationAndSourceAtEveryKindOfAlpha) {
   }
 }
 
-// The wide lanes keep their own copies of the blends (see span_mix_wide.cpp):
+// The wide lanes keep their own copies of the blends (see banded_mix_wide.cpp):
 // each, over every source and destination value, at full alpha (the blend
 // itself) and at fractions of it, gives the shared blend's mix.
 TEST(SpanMixWide, CopiesGiveTheSharedBlends) {
-  if (!span_mix_wide::Available()) GTEST_SKIP() << "no 256-bit lanes on this processor";
+  if (!banded_mix_wide::Available()) GTEST_SKIP() << "no 256-bit lanes on this processor";
   struct Case {
-    span_mix_wide::Blend blend;
+    banded_mix_wide::Blend blend;
     int (*formula)(int s, int d, double w, float u);
   };
   const Case cases[] = {
-      {span_mix_wide::kNormal, [](int s, int, double, float) { return s; }},
-      {span_mix_wide::kMultiply, [](int s, int d, double, float) { return blend::Multiply(s, d); }},
-      {span_mix_wide::kScreen, [](int s, int d, double, float) { return blend::Screen(s, d); }},
-      {span_mix_wide::kOverlay, blend::Overlay},
+      {banded_mix_wide::kNormal, [](int s, int, double, float) { return s; }},
+      {banded_mix_wide::kMultiply, [](int s, int d, double, float) { return blend::Multiply(s, d); }},
+      {banded_mix_wide::kScreen, [](int s, int d, double, float) { return blend::Screen(s, d); }},
+      {banded_mix_wide::kOverlay, blend::Overlay},
   };
   std::vector<uint8_t> source(256);
   for (int s = 0; s < 256; ++s) source[s] = static_cast<uint8_t>(s);
@@ -269,7 +269,7 @@ TEST(SpanMixWide, CopiesGiveTheSharedBlends) {
         std::vector<int32_t> channels[3];
         for (int k = 0; k < 3; ++k) channels[k].assign(256, start[k]);
         int32_t* const destination[3] = {channels[0].data(), channels[1].data(), channels[2].data()};
-        ASSERT_EQ(256, span_mix_wide::MixConstant(c.blend, destination, sources, 256, a));
+        ASSERT_EQ(256, banded_mix_wide::MixConstant(c.blend, destination, sources, 256, a));
         const double w = blend::OverlayWeight(start[0], start[1], start[2]);
         const float u = blend::OverlayComplement(w);
         for (int k = 0; k < 3; ++k) {

@@ -23,13 +23,13 @@
 
 namespace {
 
-using perf_test::Extent;
-using perf_test::Rectangle;
+using banded_test::Extent;
+using banded_test::Rectangle;
 
 using psdw::Bytes;
 using psdw::Plane;
 
-const std::vector<const char*> kKeys = perf_test::KnownKeysAnd({"xyzw"});
+const std::vector<const char*> kKeys = banded_test::KnownKeysAnd({"xyzw"});
 
 // Smooth ramps, noise and flat patches, so that runs of every kind appear.
 Plane Field(std::mt19937& rng, int rows, int columns) {

@@ -7,7 +7,7 @@
 
 #include "psd/blend_keys.h"
 
-namespace perf_test {
+namespace banded_test {
 
 inline std::vector<const char*> KnownKeysAnd(std::initializer_list<const char*> unknown) {
   std::vector<const char*> keys;
@@ -16,4 +16,4 @@ inline std::vector<const char*> KnownKeysAnd(std::initializer_list<const char*> 
   return keys;
 }
 
-}  // namespace perf_test
+}  // namespace banded_test

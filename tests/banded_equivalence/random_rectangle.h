@@ -6,7 +6,7 @@
 #include <random>
 #include <utility>
 
-namespace perf_test {
+namespace banded_test {
 
 // A rectangle inside, across or outside a canvas of width × height; one time
 // in `invertedOneIn` top and bottom swapped.
@@ -24,4 +24,4 @@ inline std::array<int32_t, 4> Rectangle(std::mt19937& rng, int width, int height
 // The rows or columns between two edges of a rectangle, in either order.
 inline int Extent(int32_t a, int32_t b) { return a < b ? b - a : a - b; }
 
-}  // namespace perf_test
+}  // namespace banded_test

@@ -13,7 +13,7 @@
 
 #include "psd/blend_arithmetic.h"
 
-namespace span_mix {
+namespace banded_mix {
 
 // The blends computed per column in the mix loops, each by the expressions
 // of BlendPixel (blend_arithmetic.h): Scalar for one column, Pair for two,
@@ -278,4 +278,4 @@ void MixSamples(int32_t* const destination[3], const uint8_t* const source[3], i
   }
 }
 
-}  // namespace span_mix
+}  // namespace banded_mix

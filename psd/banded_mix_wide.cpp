@@ -2,14 +2,14 @@
 // Available() (wide_lanes_available.cpp, built without them) says so; built
 // for other processors, it mixes nothing.
 //
-// The blends are written out again here rather than shared with span_mix.h
+// The blends are written out again here rather than shared with banded_mix.h
 // and blend_arithmetic.h: this file must not compile any inline function that
 // other files use too, since the linker keeps one copy of such a function for
 // all of them, and a copy built for the wide lanes would fault on a processor
 // without them. blend_constants.h, which holds no function, lends the
-// constants; tests/perf/fast_path_test.cpp checks these copies against the
-// shared blends for every source and destination value.
-#include "psd/span_mix_wide.h"
+// constants; tests/banded_equivalence/banded_compositor_test.cpp checks these
+// copies against the shared blends for every source and destination value.
+#include "psd/banded_mix_wide.h"
 
 #include <cstring>
 
@@ -19,13 +19,13 @@
 
 #include "psd/blend_constants.h"
 
-namespace span_mix_wide {
+namespace banded_mix_wide {
 
 #if defined(__AVX2__)
 
 namespace {
 
-// The blends, each by span_mix's expressions for two lanes, in four.
+// The blends, each by banded_mix's expressions for two lanes, in four.
 inline __m256d Truncated(__m256d value) { return _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(value)); }
 
 struct NormalBlend {
@@ -179,4 +179,4 @@ int MixConstant(Blend, int32_t* const[3], const uint8_t* const[3], int, double) 
 
 #endif
 
-}  // namespace span_mix_wide
+}  // namespace banded_mix_wide

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "psd/layer_set.h"
+#include "psd/owned_array.h"
 
 // Row y of the view holds the sample of canvas column x at Row(y)[x - origin].
 struct ChannelView {
@@ -28,12 +29,12 @@ ChannelView PlaneView(const LayerRecord& record, int channel);
 
 // Reads and decodes the rows of located channels (ChannelRows), a band at a
 // time, through the document's stream. Owns the buffers of encoded bytes and
-// the row that a channel wider than the canvas is decoded into.
+// the row that a channel wider than the canvas is decoded into, each in a
+// holder that releases it with the decoder.
 class BandDecoder {
  public:
   // For the channels of `set`, whose records must outlive the decoder.
   BandDecoder(FILE* file, const LayerSet& set);
-  ~BandDecoder();
   BandDecoder(const BandDecoder&) = delete;
   BandDecoder& operator=(const BandDecoder&) = delete;
 
@@ -65,19 +66,17 @@ class BandDecoder {
   // every seek costs the stream a refill of its buffer, much of it unused:
   // reading several bands' rows of a channel at a time keeps that waste small.
   struct ReadAhead {
-    uint8_t* bytes;
-    size_t size;
-    int64_t start, end;  // the file's bytes [start, end) held
+    MallocArray<uint8_t> bytes;
+    int64_t start = 0, end = 0;  // the file's bytes [start, end) held
   };
 
   FILE* file;
   const LayerRecord* records;
-  int32_t* firstWindow = nullptr;  // by record: the index of its first channel's window
-  ReadAhead* windows = nullptr;    // one a channel of the set, or none at all
-  size_t windowCount = 0;
-  size_t windowBytes = 0;          // what a window reads at a time
-  uint8_t* encoded = nullptr;  // a band's run-length bytes of one channel, without a window
+  MallocArray<int32_t> firstWindow;  // by record: the index of its first channel's window
+  OwnedArray<ReadAhead> windows;      // one a channel of the set, or none at all
+  size_t windowBytes = 0;             // what a window reads at a time
+  MallocArray<uint8_t> encoded;  // a band's run-length bytes of one channel, without a window
   size_t encodedSize = 0;
-  uint8_t* wide = nullptr;     // one whole row of a channel that the canvas crops
+  MallocArray<uint8_t> wide;     // one whole row of a channel that the canvas crops
   size_t wideSize = 0;
 };

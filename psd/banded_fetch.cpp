@@ -1,7 +1,7 @@
 // Band rows of a channel: views into held planes, or rows decoded from the
 // document. A band's run-length rows of one channel lie one after the other
 // in the file, so they are read with one read and decoded from memory.
-#include "psd/channel_band.h"
+#include "psd/banded_fetch.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -15,14 +15,12 @@ namespace {
 
 // Makes `buffer` hold at least `needed` bytes plus the decoder's slack; what
 // it held is not kept.
-bool Reserve(uint8_t*& buffer, size_t& size, uint64_t needed) {
+bool Reserve(MallocArray<uint8_t>& buffer, size_t& size, uint64_t needed) {
   if (needed > SIZE_MAX - kPackBitsSlack) return false;
   const size_t wanted = static_cast<size_t>(needed) + kPackBitsSlack;
   if (size >= wanted) return true;
-  std::free(buffer);
-  buffer = static_cast<uint8_t*>(std::malloc(wanted));
-  size = buffer != nullptr ? wanted : 0;
-  return buffer != nullptr;
+  size = buffer.Allocate(wanted) ? wanted : 0;
+  return buffer.Held();
 }
 
 // Read-ahead windows take at most this much memory together, and each at
@@ -40,8 +38,7 @@ ChannelView PlaneView(const LayerRecord& record, int channel) {
 BandDecoder::BandDecoder(FILE* file, const LayerSet& set) : file(file), records(set.records) {
   const int32_t count = set.count > 0 ? set.count : 0;
   uint64_t channels = 0;
-  firstWindow = static_cast<int32_t*>(std::malloc(static_cast<size_t>(count > 0 ? count : 1) * sizeof(int32_t)));
-  if (firstWindow == nullptr) return;
+  if (!firstWindow.Allocate(static_cast<size_t>(count > 0 ? count : 1))) return;
   for (int32_t i = 0; i < count; ++i) {
     firstWindow[i] = static_cast<int32_t>(channels);
     channels += set.records[i].channelRows != nullptr ? set.records[i].channelCount : 0;
@@ -50,16 +47,7 @@ BandDecoder::BandDecoder(FILE* file, const LayerSet& set) : file(file), records(
   // In size_t: a 32-bit build has no 64-bit division of its own.
   const size_t share = kReadAheadBudget / static_cast<size_t>(channels);
   windowBytes = share < kMostReadAhead ? share : kMostReadAhead;
-  windows = static_cast<ReadAhead*>(std::calloc(static_cast<size_t>(channels), sizeof(ReadAhead)));
-  if (windows != nullptr) windowCount = static_cast<size_t>(channels);
-}
-
-BandDecoder::~BandDecoder() {
-  for (size_t i = 0; i < windowCount; ++i) std::free(windows[i].bytes);
-  std::free(windows);
-  std::free(firstWindow);
-  std::free(encoded);
-  std::free(wide);
+  windows.Allocate(static_cast<size_t>(channels));
 }
 
 bool BandDecoder::Fetch(const LayerRecord& record, int channel, int64_t y0, int64_t y1, int begin,
@@ -88,14 +76,14 @@ bool BandDecoder::Fetch(const LayerRecord& record, int channel, int64_t y0, int6
 // allocation.
 const uint8_t* BandDecoder::EncodedBytes(const LayerRecord& record, int channel, int64_t from, int64_t to) {
   const uint64_t bytes = static_cast<uint64_t>(to - from);
-  if (windows == nullptr || bytes > windowBytes) {
+  if (!windows.Held() || bytes > windowBytes) {
     if (!Reserve(encoded, encodedSize, bytes) || !SeekAbsolute(file, from) ||
-        !ReadBytes(file, encoded, static_cast<size_t>(bytes)))
+        !ReadBytes(file, encoded.Get(), static_cast<size_t>(bytes)))
       return nullptr;
-    return encoded;
+    return encoded.Get();
   }
   ReadAhead& window = windows[firstWindow[&record - records] + channel];
-  if (from >= window.start && to <= window.end) return window.bytes + (from - window.start);
+  if (from >= window.start && to <= window.end) return window.bytes.Get() + (from - window.start);
   // The window moves on to `from`, keeping what it holds from there, and
   // reads on to the last multiple of the stream's buffer within a window's
   // size of `from` (or, should that not reach `to`, to `to`), and no further
@@ -110,23 +98,21 @@ const uint8_t* BandDecoder::EncodedBytes(const LayerRecord& record, int channel,
   // No more than the channel's located rows take.
   const uint64_t span = static_cast<uint64_t>(last - located.starts[0]);
   const size_t capacity = static_cast<size_t>(span < windowBytes ? span : windowBytes);
-  if (window.bytes == nullptr) {
-    window.bytes = static_cast<uint8_t*>(std::malloc(capacity + kPackBitsSlack));
-    if (window.bytes == nullptr) return nullptr;
-  }
+  if (!window.bytes.Held() && !window.bytes.Allocate(capacity + kPackBitsSlack)) return nullptr;
   const bool continues = from >= window.start && from <= window.end && window.end > window.start;
   int64_t readFrom = from;
   if (continues) {
-    std::memmove(window.bytes, window.bytes + (from - window.start), static_cast<size_t>(window.end - from));
+    std::memmove(window.bytes.Get(), window.bytes.Get() + (from - window.start),
+                 static_cast<size_t>(window.end - from));
     readFrom = window.end;
   }
   window.start = window.end = 0;
   if (end < to || static_cast<uint64_t>(end - from) > capacity || !SeekAbsolute(file, readFrom) ||
-      !ReadBytes(file, window.bytes + (readFrom - from), static_cast<size_t>(end - readFrom)))
+      !ReadBytes(file, window.bytes.Get() + (readFrom - from), static_cast<size_t>(end - readFrom)))
     return nullptr;
   window.start = from;
   window.end = end;
-  return window.bytes;
+  return window.bytes.Get();
 }
 
 // Bands decode a channel's rows in order, so the rows decoded so far are one
@@ -159,13 +145,13 @@ bool BandDecoder::CheckRows(const ChannelRows& located, int64_t first, int64_t e
     const int64_t a = y - located.firstRow, b = stop - located.firstRow;
     const int64_t from = located.starts[a], to = located.starts[b];
     if (to < from || !Reserve(encoded, encodedSize, static_cast<uint64_t>(to - from)) ||
-        !SeekAbsolute(file, from) || !ReadBytes(file, encoded, static_cast<size_t>(to - from)))
+        !SeekAbsolute(file, from) || !ReadBytes(file, encoded.Get(), static_cast<size_t>(to - from)))
       return false;
     for (int64_t i = a; i < b; ++i) {
       const int64_t extent = located.starts[i + 1] - located.starts[i];
       if (extent < 0 || extent > UINT32_MAX ||
-          !DecodePackBitsBytes(encoded + (located.starts[i] - from), static_cast<uint32_t>(extent),
-                               wide, located.width))
+          !DecodePackBitsBytes(encoded.Get() + (located.starts[i] - from), static_cast<uint32_t>(extent),
+                               wide.Get(), located.width))
         return false;
     }
     y = stop;
@@ -196,10 +182,10 @@ bool BandDecoder::FetchRaw(const ChannelRows& located, int64_t row, int64_t rows
     // Whole rows lie back to back in the file: one read.
     const uint64_t bytes = static_cast<uint64_t>(rows) * keep;
     if (!Reserve(encoded, encodedSize, bytes) || !SeekAbsolute(file, located.firstOffset + row * width) ||
-        !ReadBytes(file, encoded, static_cast<size_t>(bytes)))
+        !ReadBytes(file, encoded.Get(), static_cast<size_t>(bytes)))
       return false;
     for (int64_t i = 0; i < rows; ++i)
-      std::memcpy(out + static_cast<size_t>(i) * stride, encoded + static_cast<size_t>(i) * keep, keep);
+      std::memcpy(out + static_cast<size_t>(i) * stride, encoded.Get() + static_cast<size_t>(i) * keep, keep);
     return true;
   }
   for (int64_t i = 0; i < rows; ++i) {
@@ -221,11 +207,11 @@ bool BandDecoder::FetchRle(const ChannelRows& located, const uint8_t* encodedRow
     const int64_t start = located.starts[row + i];
     const int64_t extent = located.starts[row + i + 1] - start;
     if (extent < 0 || extent > UINT32_MAX) return false;
-    uint8_t* target = whole ? out + static_cast<size_t>(i) * stride : wide;
+    uint8_t* target = whole ? out + static_cast<size_t>(i) * stride : wide.Get();
     if (!DecodePackBitsBytes(encodedRows + (start - from), static_cast<uint32_t>(extent), target,
                              located.width))
       return false;
-    if (!whole) std::memcpy(out + static_cast<size_t>(i) * stride, wide + skip, keep);
+    if (!whole) std::memcpy(out + static_cast<size_t>(i) * stride, wide.Get() + skip, keep);
   }
   return true;
 }

@@ -1,0 +1,95 @@
+// Owners of heap blocks, for code of the modules that holds working memory.
+//
+// The modules are built for the Microsoft target without a C++ standard
+// library: platform/msvc supplies <new> and the C headers only, so there is
+// no <vector>, no <memory> and no <utility>. These holders stand in for them:
+// each owns one block, releases it when it is destroyed or given another, and
+// moves but never copies. An allocation that is refused leaves the holder
+// empty and answers false; nothing throws.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+// The owning part the holders below share: a pointer released by `Release`.
+template <typename T, void (*Release)(T*)>
+class HeapHolder {
+ public:
+  HeapHolder() = default;
+  ~HeapHolder() { Release(held); }
+  HeapHolder(const HeapHolder&) = delete;
+  HeapHolder& operator=(const HeapHolder&) = delete;
+  HeapHolder(HeapHolder&& other) noexcept : held(other.held) { other.held = nullptr; }
+  HeapHolder& operator=(HeapHolder&& other) noexcept {
+    if (this != &other) {
+      Take(other.held);
+      other.held = nullptr;
+    }
+    return *this;
+  }
+
+  T* Get() const { return held; }
+  bool Held() const { return held != nullptr; }
+
+ protected:
+  // Releases what it held and holds `block` (null holds nothing).
+  bool Take(T* block) {
+    Release(held);
+    held = block;
+    return held != nullptr;
+  }
+
+ private:
+  T* held = nullptr;
+};
+
+template <typename T>
+void DeleteArray(T* items) {
+  delete[] items;
+}
+template <typename T>
+void DeleteObject(T* object) {
+  delete object;
+}
+template <typename T>
+void FreeBlock(T* items) {
+  std::free(items);
+}
+
+// A block of items from nothrow new[], released with delete[].
+template <typename T>
+class OwnedArray : public HeapHolder<T, DeleteArray<T>> {
+ public:
+  // Releases what it held and holds `count` new items (default-initialised:
+  // plain values are not set). False, holding nothing, when refused.
+  bool Allocate(size_t count) {
+    this->Take(nullptr);
+    return this->Take(new (std::nothrow) T[count]);
+  }
+  T& operator[](size_t index) const { return this->Get()[index]; }
+};
+
+// One object made by nothrow new, released with delete.
+template <typename T>
+class OwnedObject : public HeapHolder<T, DeleteObject<T>> {
+ public:
+  // Releases what it held and takes `made`, the answer of a nothrow new
+  // (null when refused). False when it holds nothing then.
+  bool Reset(T* made) { return this->Take(made); }
+  T* operator->() const { return this->Get(); }
+  T& operator*() const { return *this->Get(); }
+};
+
+// A block of plain items from the C runtime heap (malloc), released with free.
+template <typename T>
+class MallocArray : public HeapHolder<T, FreeBlock<T>> {
+ public:
+  // Releases what it held and holds room for `count` items, not set. False,
+  // holding nothing, when refused. The caller keeps count × sizeof(T) in range.
+  bool Allocate(size_t count) {
+    this->Take(nullptr);
+    return this->Take(static_cast<T*>(std::malloc(count * sizeof(T))));
+  }
+  T& operator[](size_t index) const { return this->Get()[index]; }
+};
