@@ -48,7 +48,8 @@ void WidenIntoRow(const int32_t* const colour[3], int width, BMM_Color_64* row) 
   int x = 0;
 #if defined(__SSE2__)
   // Four pixels at a time: the three channels' words interleaved with zero
-  // for alpha, then the row's own alpha put back.
+  // for alpha, then the row's own alpha put back. The stores rely on a pixel
+  // being r, g, b, a at bytes 0, 2, 4, 6 (asserted as a choice in host/bmm.h).
   const __m128i low = _mm_set1_epi32(0xFF);
   const __m128i alphaWords = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
   for (; x + 4 <= width; x += 4) {
