@@ -174,11 +174,7 @@ inline void MixChannel(int32_t* destination, const uint8_t* source, const double
             Keep(_mm_loadu_pd(alpha + x)), Keep(_mm_loadu_pd(alpha + x + 2)));
   }
 #endif
-  for (; x < end; ++x) {
-    const int mixed = static_cast<int>((1.0 - alpha[x]) * destination[x] +
-                                       static_cast<double>(source[x]) * alpha[x]);
-    destination[x] = mixed & 0xFF;
-  }
+  for (; x < end; ++x) destination[x] = blend::Mix(destination[x], source[x], alpha[x]);
 }
 
 // Where the alpha of each column comes from: the per-column arrays, a table
@@ -263,7 +259,7 @@ void MixSamples(int32_t* const destination[3], const uint8_t* const source[3], i
   }
 #endif
   for (; x < n; ++x) {
-    const double a = alphaAt.At(x), k = 1.0 - a;
+    const double a = alphaAt.At(x);
     double w = 0.0;
     float u = 0.0f;
     if (Blend::kLeans) {
@@ -272,8 +268,7 @@ void MixSamples(int32_t* const destination[3], const uint8_t* const source[3], i
     }
     for (int c = 0; c < 3; ++c) {
       const uint8_t blended = static_cast<uint8_t>(Blend::Scalar(source[c][x], destination[c][x], w, u));
-      const int mixed = static_cast<int>(k * destination[c][x] + static_cast<double>(blended) * a);
-      destination[c][x] = mixed & 0xFF;
+      destination[c][x] = blend::Mix(destination[c][x], blended, a);
     }
   }
 }

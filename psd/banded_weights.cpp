@@ -13,20 +13,19 @@ bool WithoutRangesOrDraws(const RecordPlan& plan) { return !plan.rangesApply && 
 // alpha over columns [begin, end) for a record without ranges
 // or draws. Alpha's range weight is then 1.0 and drops out exactly, and the
 // rounded product of the opacity and mask weights depends on the mask sample
-// alone: it comes from a table built once per record, the rest is Alpha's own
-// arithmetic.
+// alone: it comes from a table built once per record, the rest is blend::Alpha's
+// own arithmetic.
 void AlphasWithoutRanges(const RecordPlan& plan, const RowWeights& row, WeightTables& tables,
                          int begin, int end) {
   // A copy of its own, which no store in the loop can reach: the compiler
   // keeps its fields in registers and takes the tests on them out of the loop.
   const RowWeights weights = row;
-  const double opacityWeight = plan.opacityWeight;
   if (weights.maskRow != nullptr && tables.coverTableOf != &plan) {
     tables.coverTableOf = &plan;
     for (int m = 0; m < 256; ++m)
-      tables.coverByMask[m] = static_cast<float>(opacityWeight * weights.maskTable[m]);
+      tables.coverByMask[m] = blend::Cover(plan.opacityWeight, weights.maskTable[m]);
   }
-  const float outside = static_cast<float>(opacityWeight * plan.maskConstant);
+  const float outside = blend::Cover(plan.opacityWeight, plan.maskConstant);
   double* const alpha = tables.alpha.Get();
   for (int x = begin; x < end; ++x) {
     const bool sampled = weights.maskRow != nullptr && x >= weights.maskBegin && x < weights.maskEnd;
@@ -108,9 +107,9 @@ void KeepAlphaBySample(const RecordPlan& plan, const RowWeights& weights, Weight
   tables.alphaTableOf = &plan;
   const int entries = weights.transparency != nullptr ? 256 : 1;
   for (int s = 0; s < entries; ++s) {
+    const float transparencyWeight = weights.transparency != nullptr ? tables.sample[s] : 1.0f;
     tables.alphaBySample[s] =
-        Alpha(1.0f, weights.transparency != nullptr ? tables.sample[s] : 1.0f, plan.maskConstant,
-              plan.opacityWeight);
+        blend::Alpha(1.0f, transparencyWeight, plan.maskConstant, plan.opacityWeight);
   }
   tables.alphaTableByDifference = banded_mix::AllowDifferenceForm(tables.alphaBySample, entries);
 }
@@ -127,7 +126,7 @@ void AlphasOfColumns(const RecordPlan& plan, const RowWeights& row, WeightTables
   float maskWeight = 1.0f, transparencyWeight = 1.0f, rangeWeight = 1.0f;
   for (int x = begin; x < end; ++x) {
     weights.At(x, maskWeight, transparencyWeight, rangeWeight);
-    const double a = Alpha(rangeWeight, transparencyWeight, maskWeight, opacityWeight);
+    const double a = blend::Alpha(rangeWeight, transparencyWeight, maskWeight, opacityWeight);
     alpha[x] = a;
   }
 }

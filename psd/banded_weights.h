@@ -10,19 +10,12 @@
 #include "psd/banded_fetch.h"
 #include "psd/banded_plan.h"
 #include "psd/banded_record_fetch.h"
+#include "psd/blend_arithmetic.h"
 #include "psd/blend_constants.h"
 #include "psd/dissolve.h"
 #include "psd/layer_set.h"
 #include "psd/owned_array.h"
 #include "psd/psd_reader.h"
-
-// alpha as BlendPixel forms it from the four weights.
-inline float Alpha(float rangeWeight, float transparencyWeight, float maskWeight,
-                   float opacityWeight) {
-  const float oc = static_cast<float>(static_cast<double>(opacityWeight) * maskWeight);
-  return static_cast<float>((static_cast<double>(transparencyWeight) * rangeWeight) *
-                            static_cast<double>(oc));
-}
 
 // Weights by sample and alpha, for the record being drawn.
 struct WeightTables {

@@ -1,6 +1,7 @@
-// The per-channel blends that the per-pixel walk (blend_modes.cpp) and the
-// two-lane mix (banded_mix.h) both compute, written once so that both give the
-// same bits. banded_mix_wide.cpp keeps copies in its own lanes (it says why).
+// The per-channel blends, the alpha of a record at a pixel and the mix that
+// the per-pixel walk (blend_modes.cpp) and the banded compositor (banded_*)
+// both compute, written once so that both give the same bits.
+// banded_mix_wide.cpp keeps copies in its own lanes (it says why).
 #pragma once
 
 #include "psd/blend_constants.h"
@@ -31,6 +32,27 @@ inline int Overlay(int s, int d, double weight, float complement) {
       weight * (kFull - static_cast<double>((255 - s) * (255 - d)) * kInverse255));
   const int multiplied = static_cast<int>((static_cast<double>(d * s) * complement) * kInverse255);
   return (screened + multiplied) & 0xFF;
+}
+
+// A record's cover at a pixel: its opacity weight times its mask weight,
+// stored in single precision.
+inline float Cover(float opacityWeight, float maskWeight) {
+  return static_cast<float>(static_cast<double>(opacityWeight) * maskWeight);
+}
+
+// alpha from the four weights: transparency times range weight, times the
+// cover, stored in single precision.
+inline float Alpha(float rangeWeight, float transparencyWeight, float maskWeight,
+                   float opacityWeight) {
+  const float cover = Cover(opacityWeight, maskWeight);
+  return static_cast<float>((static_cast<double>(transparencyWeight) * rangeWeight) *
+                            static_cast<double>(cover));
+}
+
+// One channel's mix of the 8-bit blended source s into destination d:
+// trunc((1 − alpha) × d + s × alpha), kept to its low 8 bits.
+inline int Mix(int d, int s, double alpha) {
+  return static_cast<int>((1.0 - alpha) * d + static_cast<double>(s) * alpha) & 0xFF;
 }
 
 }  // namespace blend

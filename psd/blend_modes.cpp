@@ -53,9 +53,7 @@ void BlendHsv(BlendMode mode, const int d[3], int s[3]) {
 int PsdReader::BlendPixel(BlendKey blendKey, BMM_Color_64* pixel, float rangeWeight,
                           float transparencyWeight, float maskWeight, float opacityWeight,
                           uint8_t red, uint8_t green, uint8_t blue) {
-  const float oc = static_cast<float>(static_cast<double>(opacityWeight) * maskWeight);
-  float alpha = static_cast<float>(
-      (static_cast<double>(transparencyWeight) * rangeWeight) * static_cast<double>(oc));
+  float alpha = blend::Alpha(rangeWeight, transparencyWeight, maskWeight, opacityWeight);
 
   const int d[3] = {pixel->r, pixel->g, pixel->b};
   int s[3] = {red, green, blue};
@@ -85,7 +83,8 @@ int PsdReader::BlendPixel(BlendKey blendKey, BMM_Color_64* pixel, float rangeWei
       // weight drops out (see dissolve.h).
       if (transparencyWeight < blend::kOne) {
         if (!dissolve::Keeps(dissolve::Draw(), transparencyWeight)) return 1;
-        alpha = static_cast<float>(static_cast<double>(rangeWeight) * oc);
+        alpha = static_cast<float>(static_cast<double>(rangeWeight) *
+                                   blend::Cover(opacityWeight, maskWeight));
       }
       break;
     case BlendMode::kOverlay: {
@@ -109,11 +108,7 @@ int PsdReader::BlendPixel(BlendKey blendKey, BMM_Color_64* pixel, float rangeWei
 
   // The blended colour is an 8-bit value before it is mixed.
   uint16_t* channels[3] = {&pixel->r, &pixel->g, &pixel->b};
-  const double keep = blend::kOne - static_cast<double>(alpha);
-  for (int i = 0; i < 3; ++i) {
-    const uint8_t source = static_cast<uint8_t>(s[i]);
-    const int mixed = static_cast<int>(keep * d[i] + static_cast<double>(source) * alpha);
-    *channels[i] = static_cast<uint16_t>(mixed & 0xFF);
-  }
+  for (int i = 0; i < 3; ++i)
+    *channels[i] = static_cast<uint16_t>(blend::Mix(d[i], static_cast<uint8_t>(s[i]), alpha));
   return 1;
 }
