@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# plughost.exe as a Windows user meets it: the release package that the
+# package step wrote, unzipped into a folder of its own and run under Wine
+# from there, with no setting of plughost's made. Each script in
+# tests/windows_user/ checks one concern (tests/windows_user/README.md). They
+# run twice: first with no display at all (PHASE=headless, what a service or
+# a session without a desktop has), then inside a virtual X server (PHASE=x),
+# each doing what its phase can. One Wine prefix, that of the Windows step,
+# is kept warm by a persistent wineserver in each phase.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+out=${PLUGINS_BUILD_ROOT:-$root/build-ci}
+jobs=${PLUGINS_JOBS:-$(nproc)}
+work="$out/windows-user"
+
+if [ "${PLUGINS_WINDOWS:-1}" = 0 ]; then
+  echo "Windows user checks left out (PLUGINS_WINDOWS=0)"
+  exit 0
+fi
+
+run_phase() {
+  local phase=$1 script count=0
+  for script in "$root"/tests/windows_user/[0-9]*.sh; do
+    [ -e "$script" ] || continue
+    echo "--- $(basename "$script" .sh) ($phase)"
+    PHASE=$phase bash "$script"
+    count=$((count + 1))
+  done
+  echo "$count scripts passed in the $phase phase"
+}
+
+if [ "${1:-}" = --inside-x ]; then
+  # Wine's services and desktop start first, detached from any pipe.
+  wine cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
+  run_phase x
+  exit 0
+fi
+
+zips=("$out"/package-repro/first/dist/*-win32.zip)
+[ -f "${zips[0]}" ] || { echo "no package in $out/package-repro/first/dist: run the package step first" >&2; exit 1; }
+rm -rf "$work" && mkdir -p "$work/unzipped" "$work/files"
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "${zips[0]}" "$work/unzipped"
+packages=("$work"/unzipped/*/)
+export PACKAGE=${packages[0]%/}          # the unzipped package's folder
+export FILES="$work/files"               # where the scripts keep their own files
+export NATIVE_BIN="$out/native/bin"      # the native build's programs
+export WINEPREFIX="$out/windows/wineprefix" WINEARCH=win32 WINEDEBUG=-all \
+  WINEDLLOVERRIDES="mscoree,mshtml=" PLUGINS_JOBS="$jobs"
+export LC_ALL=C.UTF-8
+unset PLUGHOST_MODULE_DIR
+. "$root/scripts/wine-prefix.sh"
+ensure_wine_prefix
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+# The phase without a display: a Wine session whose desktop was made with
+# none, ended before the one under X starts.
+(unset DISPLAY; wineserver -p; run_phase headless)
+wineserver -k || true
+wineserver -w
+
+wineserver -p
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside-x

@@ -1,0 +1,35 @@
+# Sourced by the scripts of tests/windows_user. The step that runs them
+# (scripts/ci-steps/27-windows-user.sh) sets PACKAGE (the unzipped package's
+# folder), FILES (a folder for the scripts' own files), NATIVE_BIN (the
+# native build's programs), PHASE (headless or x) and the Wine prefix.
+set -euo pipefail
+
+# The Windows form of a Unix path: Z:\like\this.
+winpath() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
+
+# Runs tools\plughost.exe from the package's folder, as a user in a command
+# prompt there would, with standard input closed; its standard output and
+# standard error (carriage returns dropped) go to $FILES/stdout and
+# $FILES/stderr, its status to $STATUS.
+plughost() {
+  STATUS=0
+  (cd "$PACKAGE" && wine tools/plughost.exe "$@") </dev/null >"$FILES/stdout.raw" \
+    2>"$FILES/stderr.raw" || STATUS=$?
+  tr -d '\r' <"$FILES/stdout.raw" >"$FILES/stdout"
+  tr -d '\r' <"$FILES/stderr.raw" >"$FILES/stderr"
+}
+
+fail() {
+  echo "FAILED: $*" >&2
+  echo "  status $STATUS; stdout:" >&2; sed 's/^/    /' "$FILES/stdout" >&2 || true
+  echo "  stderr:" >&2; sed 's/^/    /' "$FILES/stderr" >&2 || true
+  exit 1
+}
+
+# expect_status N WHAT: the last plughost run ended with status N.
+expect_status() { [ "$STATUS" = "$1" ] || fail "$2: status $STATUS, expected $1"; }
+# expect_stderr TEXT WHAT: the last run's standard error is exactly TEXT.
+expect_stderr() { [ "$(cat "$FILES/stderr")" = "$1" ] || fail "$2: expected on stderr: $1"; }
+# expect_in_stderr TEXT WHAT / expect_in_stdout: holds TEXT somewhere.
+expect_in_stderr() { grep -qF -- "$1" "$FILES/stderr" || fail "$2: expected on stderr: $1"; }
+expect_in_stdout() { grep -qF -- "$1" "$FILES/stdout" || fail "$2: expected on stdout: $1"; }
