@@ -37,7 +37,7 @@ if [ "${1:-}" = --inside-x ]; then
 fi
 
 # PLUGINS_PACKAGE_ZIP may name another zip (one scripts/package-windows.sh wrote).
-zips=("${PLUGINS_PACKAGE_ZIP:-$out/package-repro/first/dist/*-win32.zip}")
+if [ -n "${PLUGINS_PACKAGE_ZIP:-}" ]; then zips=("$PLUGINS_PACKAGE_ZIP"); else zips=("$out"/package-repro/first/dist/*-win32.zip); fi
 [ -f "${zips[0]}" ] || { echo "no package at ${zips[0]}: run the package step first" >&2; exit 1; }
 rm -rf "$work" && mkdir -p "$work/unzipped" "$work/files"
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "${zips[0]}" "$work/unzipped"
