@@ -24,16 +24,16 @@ const KnownOption kOptions[] = {
     {"--null", 0, false, "load"},
     {"--out-dir", 0, true, "load filter"},
     {"--png-level", 0, true, "load filter curve"},
-    {"--contrast", 0, true, "filter curve"},
-    {"--brightness", 0, true, "filter curve"},
-    {"--mode", 0, true, "filter curve"},
-    {"--settings", 0, true, "filter curve"},
-    {"--save-settings", 0, true, "filter"},
-    {"--module", 0, true, "info load filter curve"},
+    {"--contrast", 0, true, "filter curve setup"},
+    {"--brightness", 0, true, "filter curve setup"},
+    {"--mode", 0, true, "filter curve setup"},
+    {"--settings", 0, true, "filter curve setup"},
+    {"--save-settings", 0, true, "filter setup"},
+    {"--module", 0, true, "info load filter curve setup"},
     {"--reader", 0, true, "info load filter"},
 };
 
-const char* const kCommands[] = {"describe", "info", "load", "filter", "curve"};
+const char* const kCommands[] = {"describe", "info", "load", "filter", "curve", "setup", "about"};
 
 const KnownOption* FindOption(const std::string& arg) {
   for (const KnownOption& option : kOptions) {
@@ -104,11 +104,13 @@ bool CheckOperands(const Options& options, std::string* error) {
   const std::string& command = options.command;
   const size_t given = options.positional.size();
   const bool many = TakesManyInputs(options);
-  const size_t wanted = (command == "load" || command == "filter") && !many ? 2 : 1;
+  const size_t wanted =
+      command == "setup" ? 0 : (command == "load" || command == "filter") && !many ? 2 : 1;
   if (many ? given < 1 : given != wanted) {
     *error = command + " takes " + (many ? "at least 1 operand" : Operands(wanted)) + ", got " +
              std::to_string(given);
-    if (!many && given > wanted) *error += "; --out-dir DIR converts many files into a folder";
+    if (!many && given > wanted && wanted == 2)  // load and filter, which take --out-dir
+      *error += "; --out-dir DIR converts many files into a folder";
     return false;
   }
   const bool settingsGiven = options.contrast || options.brightness || options.absolute;
@@ -221,6 +223,14 @@ const char* UsageText() {
          "  plughost curve [settings] OUT.csv|OUT.png\n"
          "      run the filter over all 65,536 input levels and write its transfer\n"
          "      curve: a CSV of input,output, or a plot for a .png\n"
+         "  plughost setup [settings] [--save-settings FILE]\n"
+         "      show the filter's own setup dialog (--module PATH names the filter),\n"
+         "      starting from the settings; on OK print the settings it answers, as\n"
+         "      options, and with --save-settings write its 16-byte block to FILE;\n"
+         "      on Cancel nothing is written and the status is 1\n"
+         "  plughost about MODULE\n"
+         "      show the About box of the module's reader or filter\n"
+         "      (setup and about need Windows)\n"
          "  plughost --help | -h,  plughost --version | -V\n"
          "\n"
          "settings: [--contrast C] [--brightness B] [--mode absolute|derived] or\n"

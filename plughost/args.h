@@ -6,20 +6,20 @@
 #include <vector>
 
 struct Options {
-  std::string command;                  // describe, info, load, filter, curve, help, version
+  std::string command;                  // describe, info, load, filter, curve, setup, about, help, version
   std::vector<std::string> positional;  // operands after the command
   bool json = false;                    // info --json
   bool discard = false;                 // load --null
   bool quiet = false;                   // --quiet: errors only
   bool verbose = false;                 // --verbose: the calls made and the reporter's answers
-  std::optional<float> contrast;        // filter, curve --contrast
-  std::optional<float> brightness;      // filter, curve --brightness
-  std::optional<bool> absolute;         // filter, curve --mode absolute|derived
-  std::string settingsFile;             // filter, curve --settings
-  std::string saveSettingsFile;         // filter --save-settings
+  std::optional<float> contrast;        // filter, curve, setup --contrast
+  std::optional<float> brightness;      // filter, curve, setup --brightness
+  std::optional<bool> absolute;         // filter, curve, setup --mode absolute|derived
+  std::string settingsFile;             // filter, curve, setup --settings
+  std::string saveSettingsFile;         // filter, setup --save-settings
   std::string outDir;                   // load, filter --out-dir: many inputs, one folder
   std::optional<int> pngLevel;          // load, filter, curve --png-level 0-9
-  std::string modulePath;               // --module: the filter (filter, curve) or the reader (info, load)
+  std::string modulePath;               // --module: the filter (filter, curve, setup) or the reader (info, load)
   std::string readerPath;               // --reader: the reader module
 };
 

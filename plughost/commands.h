@@ -9,6 +9,8 @@ int RunInfo(const Options& options);
 int RunLoad(const Options& options);
 int RunFilter(const Options& options);
 int RunCurve(const Options& options);
+int RunSetup(const Options& options);
+int RunAbout(const Options& options);
 
 // Prints "plughost: MESSAGE" on stderr and answers 1.
 int Fail(const std::string& message);

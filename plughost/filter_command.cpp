@@ -17,6 +17,7 @@
 #include "document_facts.h"
 #include "exit_status.h"
 #include "filter_pass.h"
+#include "filter_session.h"
 #include "host/flt.h"
 #include "host/standin.h"
 #include "host_window.h"
@@ -118,19 +119,10 @@ Outcome FilterOne(const Options& options, const unsigned char* block, const std:
 Outcome RunFilterPass(const Options& options, const unsigned char* block, BitmapStorage* storage,
                       unsigned char* saved) {
   std::string error;
-  ModuleSession module;
-  if (!module.OpenKind(ModulePath(options.modulePath, kFilterModuleName), kSuperClassImageFilter,
-                       &error))
-    return Outcome{kExitFailure, error};
-  PluginObject<ImageFilter> filter;
-  filter.Reset(static_cast<ImageFilter*>(module.CreateObject(&error)));
-  if (filter.Get() == nullptr) return Outcome{kExitFailure, error};
-  if (filter->LoadSettings(const_cast<unsigned char*>(block)) != 1)
-    return Outcome{kExitFailure, "the filter refused the settings block (version word " +
-                                     std::to_string(SettingsVersion(block)) + ", it takes " +
-                                     std::to_string(kSettingsVersion) + ")"};
+  FilterSession filter;
+  if (!filter.Open(options, block, &error)) return Outcome{kExitFailure, error};
 
-  Detail("filter " + ModulePath(options.modulePath, kFilterModuleName) +
+  Detail("filter " + filter.ModulePath() +
          ": LoadSettings, SetSource, ApplyFilter" + (saved != nullptr ? ", SaveSettings" : ""));
   Bitmap bitmap(StandInManager(), storage);
   int result = 0;
@@ -151,8 +143,7 @@ Outcome RunFilterPass(const Options& options, const unsigned char* block, Bitmap
   }
   if (result != 1)
     return Outcome{kExitFailure, "the filter answered " + std::to_string(result) + "; nothing written"};
-  if (saved != nullptr && (filter->SettingsSize() != static_cast<int>(kSettingsBlockSize) ||
-                           filter->SaveSettings(saved) != 1))
+  if (saved != nullptr && !filter.Save(saved))
     return Outcome{kExitFailure, "the filter gave no settings block"};
   return Outcome{};
 }

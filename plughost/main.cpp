@@ -54,6 +54,8 @@ int Run(int argc, char** argv) {
   if (options.command == "info") return RunInfo(options);
   if (options.command == "load") return RunLoad(options);
   if (options.command == "curve") return RunCurve(options);
+  if (options.command == "setup") return RunSetup(options);
+  if (options.command == "about") return RunAbout(options);
   return RunFilter(options);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "input_file.h"
@@ -53,6 +54,15 @@ std::string CheckBlock(const unsigned char* block) {
   return contrast.empty() ? CheckUnitValue("brightness", GetFloat(block + 12)) : contrast;
 }
 
+std::string ShortestText(float value) {
+  char text[32] = "";
+  for (int digits = 1; digits <= 9; ++digits) {  // 9 significant digits give back any float
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    if (static_cast<float>(std::strtod(text, nullptr)) == value) break;
+  }
+  return text;
+}
+
 bool ReadBlockFile(const std::string& name, unsigned char* block, std::string* error) {
   InputFile input(name);
   if (!input.Open(error)) return false;
@@ -89,4 +99,10 @@ bool SettingsBlock(const Options& options, unsigned char* block, std::string* er
   PutWord(block + 8, FloatBits(options.contrast.value_or(0.0f)));
   PutWord(block + 12, FloatBits(options.brightness.value_or(0.0f)));
   return true;
+}
+
+std::string SettingsOptions(const unsigned char* block) {
+  return "--contrast " + ShortestText(GetFloat(block + 8)) + " --brightness " +
+         ShortestText(GetFloat(block + 12)) + " --mode " +
+         (GetWord(block + 4) != 0 ? "absolute" : "derived");
 }

@@ -20,3 +20,8 @@ bool SettingsBlock(const Options& options, unsigned char* block, std::string* er
 
 // The block's version word.
 unsigned SettingsVersion(const unsigned char* block);
+
+// The block in the options that make it, as filter and curve take them:
+// "--contrast 0.25 --brightness -0.5 --mode absolute", each value in the
+// fewest digits that give back the same single-precision number.
+std::string SettingsOptions(const unsigned char* block);
