@@ -45,6 +45,7 @@ packages=("$work"/unzipped/*/)
 export PACKAGE=${packages[0]%/}          # the unzipped package's folder
 export FILES="$work/files"               # where the scripts keep their own files
 export NATIVE_BIN="$out/native/bin"      # the native build's programs
+export WINDOWS_TEST_BIN="$out/windows/bin"  # the Windows step's test programs, never packaged
 export WINEPREFIX="$out/windows/wineprefix" WINEARCH=win32 WINEDEBUG=-all \
   WINEDLLOVERRIDES="mscoree,mshtml=" PLUGINS_JOBS="$jobs"
 export LC_ALL=C.UTF-8

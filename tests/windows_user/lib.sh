@@ -33,3 +33,25 @@ expect_stderr() { [ "$(cat "$FILES/stderr")" = "$1" ] || fail "$2: expected on s
 # expect_in_stderr TEXT WHAT / expect_in_stdout: holds TEXT somewhere.
 expect_in_stderr() { grep -qF -- "$1" "$FILES/stderr" || fail "$2: expected on stderr: $1"; }
 expect_in_stdout() { grep -qF -- "$1" "$FILES/stdout" || fail "$2: expected on stdout: $1"; }
+
+# at_dialog STEP... -- ARGS...: runs `plughost ARGS` while dialog_user.exe (a
+# Windows test program, in $WINDOWS_TEST_BIN) waits in a process of its own
+# for the dialog plughost shows and does the STEPs to it, as a user would
+# (tests/windows/dialog_user.cpp lists them); its status goes to $USER_STATUS
+# and what it printed to $FILES/user.
+at_dialog() {
+  local steps=() user
+  while [ "$1" != -- ]; do steps+=("$1"); shift; done
+  shift
+  wine "$WINDOWS_TEST_BIN/dialog_user.exe" "${steps[@]}" </dev/null >"$FILES/user" 2>&1 &
+  user=$!
+  plughost "$@"
+  USER_STATUS=0
+  wait "$user" || USER_STATUS=$?
+}
+
+# expect_bytes FILE HEX WHAT: FILE holds exactly the bytes HEX ("64 00 ...").
+expect_bytes() {
+  [ "$(od -An -v -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')" = "$2" ] ||
+    fail "$3: $1 holds $(od -An -v -tx1 "$1" | tr -s ' \n' ' '), expected $2"
+}
