@@ -25,6 +25,7 @@ int ShowAbout(const std::string& path) {
     return FailLine(path + ": a class of category " + std::to_string(category) +
                     ", neither a reader nor a filter");
   DialogOwner owner;  // made first: nothing can fail once the object exists
+  if (!owner.Create()) return FailWithoutOwner("about", "the module's About box");
   void* object = descriptor->CreateInstance(0);
   if (object == nullptr) return FailLine(path + ": CreateInstance answered null");
   if (category == kSuperClassBitmapIO) {

@@ -1,12 +1,11 @@
 #include "dialog_owner.h"
 
-#include <new>
-
 #include "commands.h"
 #include "platform/headless.h"
 
-DialogOwner::DialogOwner() : window(CreateHostWindow(nullptr)) {
-  if (window == nullptr) throw std::bad_alloc();
+bool DialogOwner::Create() {
+  window = CreateHostWindow(nullptr);
+  if (window == nullptr) return false;
 #ifdef _WIN32
   RECT frame;
   if (GetWindowRect(window, &frame)) {
@@ -16,10 +15,18 @@ DialogOwner::DialogOwner() : window(CreateHostWindow(nullptr)) {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 #endif
+  return true;
 }
 
-DialogOwner::~DialogOwner() { DestroyWindow(window); }
+DialogOwner::~DialogOwner() {
+  if (window != nullptr) DestroyWindow(window);
+}
 
 int FailWithoutDialogs(const std::string& command, const std::string& what) {
   return Fail(command + " shows " + what + ", which needs Windows");
+}
+
+int FailWithoutOwner(const std::string& command, const std::string& what) {
+  return Fail(command + " cannot show " + what +
+              ": no window can be made here (a dialog needs a desktop)");
 }

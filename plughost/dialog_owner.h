@@ -17,19 +17,23 @@ constexpr bool kModuleDialogsShown = false;
 
 class DialogOwner {
  public:
-  // Creates the window, centred on the screen so that a dialog centred over
-  // it is too; throws std::bad_alloc when it can't be made (only memory can
-  // be missing).
-  DialogOwner();
+  DialogOwner() = default;
   ~DialogOwner();
   DialogOwner(const DialogOwner&) = delete;
   DialogOwner& operator=(const DialogOwner&) = delete;
 
+  // Creates the window, centred on the screen so that a dialog centred over
+  // it is too; false when none can be made, as in a session without a
+  // desktop.
+  bool Create();
   HWND Handle() const { return window; }
 
  private:
-  HWND window;
+  HWND window = nullptr;
 };
 
 // "plughost: COMMAND shows WHAT, which needs Windows" on stderr; answers 1.
 int FailWithoutDialogs(const std::string& command, const std::string& what);
+// "plughost: COMMAND cannot show WHAT: ..." for an owner that could not be
+// made; answers 1.
+int FailWithoutOwner(const std::string& command, const std::string& what);

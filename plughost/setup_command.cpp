@@ -24,6 +24,7 @@ int ShowSetup(const Options& options, const unsigned char* block) {
   int answer = 0;
   {
     DialogOwner owner;
+    if (!owner.Create()) return FailWithoutOwner("setup", "the filter's own dialog");
     answer = filter->ShowSetupDialog(owner.Handle());
   }
   if (answer == 0) return Fail("setup cancelled; nothing written");

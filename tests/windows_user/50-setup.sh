@@ -3,15 +3,27 @@
 # by dialog_user.exe as a user's typing and clicks would: the filter's setup
 # dialog taking a changed value on OK (the saved block and the printed
 # settings are the dialog's answer) and writing nothing on Cancel, and both
-# About boxes closing with OK. Dialogs need a display: the x phase only.
+# About boxes closing with OK. The dialogs need a display (the x phase);
+# with none, each command says so.
 . "$(dirname "$0")/lib.sh"
-if [ "$PHASE" != x ]; then
-  echo "setup: the dialogs need a display, left for the x phase"
-  exit 0
-fi
 dir="$FILES/setup"
 rm -rf "$dir" && mkdir -p "$dir"
 saved="$dir/saved.bin"
+
+# With no desktop no window can be made: each says so, and writes nothing.
+if [ "$PHASE" = headless ]; then
+  plughost setup --module Contrast.flt --save-settings "$(winpath "$saved")"
+  expect_status 1 "setup without a desktop"
+  expect_stderr "plughost: setup cannot show the filter's own dialog: no window can be made here (a dialog needs a desktop)" \
+    "setup without a desktop"
+  [ -z "$(ls -A "$dir")" ] || fail "setup without a desktop: files left: $(ls -A "$dir")"
+  plughost about PSD.bmi
+  expect_status 1 "about without a desktop"
+  expect_stderr "plughost: about cannot show the module's About box: no window can be made here (a dialog needs a desktop)" \
+    "about without a desktop"
+  echo "setup, about: with no desktop, one line each and nothing written"
+  exit 0
+fi
 caption="caption: Image Contrast Control "
 
 # OK after a new contrast and the other mode; the brightness shows the
@@ -25,10 +37,10 @@ expect_status 0 "setup OK"
   fail "setup OK: printed settings"
 expect_bytes "$saved" "64 00 00 00 01 00 00 00 9a 99 99 be 00 00 80 3e" "setup OK"
 
-# Cancel, started from that block, after typing: the block stays as it was,
-# and nothing else appears beside it.
+# Cancel, started from that block, after typing: nothing is written, not
+# even the block the filter still holds.
 at_dialog "$caption" type:1023=0.9 click:1003 click:2 -- \
-  setup --module Contrast.flt --settings "$(winpath "$saved")" --save-settings "$(winpath "$saved")"
+  setup --module Contrast.flt --settings "$(winpath "$saved")" --save-settings "$(winpath "$dir/cancelled.bin")"
 [ "$USER_STATUS" = 0 ] || fail "setup Cancel: the dialog was not driven: $(cat "$FILES/user")"
 expect_status 1 "setup Cancel"
 expect_stderr "plughost: setup cancelled; nothing written" "setup Cancel"
