@@ -101,7 +101,8 @@ bool Shoot(HWND dialog, const std::string& path, std::string* error) {
 
 bool Step(HWND dialog, const std::string& step, std::string* error) {
   const size_t colon = step.find(':');
-  const std::string verb = step.substr(0, colon), rest = colon == std::string::npos ? "" : step.substr(colon + 1);
+  const std::string verb = step.substr(0, colon);
+  const std::string rest = colon == std::string::npos ? "" : step.substr(colon + 1);
   if (verb == "caption") {
     char text[256] = "";
     GetWindowTextA(dialog, text, sizeof text);
