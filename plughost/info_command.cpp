@@ -55,6 +55,8 @@ std::string Compression(const DocumentFacts& facts) {
 
 void PrintText(const std::string& shown, const DocumentFacts& facts, const BitmapInfo& info,
                const std::string& refusal) {
+  // Made before anything is printed, so that running out of memory prints nothing.
+  const std::string layerFeatureLines = LayerFeatureLines(facts.layerFeatures);
   std::printf("file: %s\ncolour mode: %s\nbits per channel: %u\nchannels: %u\n"
               "size: %d x %d\nlayers: %s\nmerged image: %s\ncompression: %s\n"
               "supported: %s\nwidth: %u\nheight: %u\ntype: %d (%s)\n",
@@ -63,7 +65,7 @@ void PrintText(const std::string& shown, const DocumentFacts& facts, const Bitma
               facts.mergedStored ? "stored" : "not stored", Compression(facts).c_str(),
               refusal.empty() ? "yes" : ("no, " + refusal).c_str(), info.width, info.height,
               info.type, TypeName(info.type));
-  std::printf("%s", LayerFeatureLines(facts.layerFeatures).c_str());
+  std::printf("%s", layerFeatureLines.c_str());
 }
 
 void PrintJson(const std::string& shown, const DocumentFacts& facts, const BitmapInfo& info,
