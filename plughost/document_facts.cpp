@@ -7,17 +7,14 @@
 #include <cstring>
 #include <vector>
 
+#include "big_endian.h"
+#include "layer_feature_tally.h"
+#include "layer_record_walk.h"
 #include "system_io.h"
 
 namespace {
 
 constexpr size_t kHeaderSize = 26;
-
-uint32_t Big(const uint8_t* at, int bytes) {
-  uint32_t value = 0;
-  for (int i = 0; i < bytes; ++i) value = value << 8 | at[i];
-  return value;
-}
 
 // Reads the sections after the header by their lengths, seeking past their
 // content, and notes where the file ends too early.
@@ -30,17 +27,19 @@ class SectionWalk {
     uint8_t length[4];
     if (!Read(length, 4, "layer and mask section")) return;
     const uint64_t layerStart = at;
-    const uint64_t layerLength = Big(length, 4);
+    const uint64_t layerLength = BigEndian(length, 4);
     uint8_t counts[6];
     facts->layers = 0;
-    if (layerLength >= 6 && Read(counts, 6, "layer and mask section") && Big(counts, 4) > 0)
-      facts->layers = std::abs(static_cast<int16_t>(Big(counts + 4, 2)));
+    if (layerLength >= 6 && Read(counts, 6, "layer and mask section") && BigEndian(counts, 4) > 0) {
+      facts->layers = std::abs(static_cast<int16_t>(BigEndian(counts + 4, 2)));
+      TallyLayerRecords(layerStart + layerLength);
+    }
     if (!SeekTo(layerStart + layerLength, "layer and mask section")) return;
     uint8_t compression[2];
     if (at == facts->fileSize) return;  // no merged image
     if (!Read(compression, 2, "merged image data")) return;
     facts->mergedStored = true;
-    facts->compression = static_cast<int>(Big(compression, 2));
+    facts->compression = static_cast<int>(BigEndian(compression, 2));
     CheckMergedLength();
   }
 
@@ -64,12 +63,21 @@ class SectionWalk {
   }
   bool Skip(const char* section) {
     uint8_t length[4];
-    return Read(length, 4, section) && SeekTo(at + Big(length, 4), section);
+    return Read(length, 4, section) && SeekTo(at + BigEndian(length, 4), section);
   }
   void Truncated(const char* section, uint64_t needed) {
     facts->truncation = "truncated in the " + std::string(section) + ": the file has " +
                         std::to_string(facts->fileSize) + " bytes, " + std::to_string(needed) +
                         " needed";
+  }
+  // The records follow the layer count; they are read no further than the
+  // section and the file go.
+  void TallyLayerRecords(uint64_t sectionEnd) {
+    LayerFeatureTally tally;
+    const uint64_t end = sectionEnd < facts->fileSize ? sectionEnd : facts->fileSize;
+    WalkLayerRecords(file, at, end, facts->layers,
+                     [&tally](const RecordFacts& record) { tally.Take(record); });
+    facts->layerFeatures = tally.Result();
   }
   void CheckMergedLength() {
     const uint64_t rows = static_cast<uint32_t>(facts->rows);
@@ -82,7 +90,7 @@ class SectionWalk {
       std::vector<uint8_t> table(static_cast<size_t>(planes) * 2);
       if (!Read(table.data(), table.size(), "merged image data")) return;
       uint64_t total = 0;
-      for (size_t i = 0; i < table.size(); i += 2) total += Big(&table[i], 2);
+      for (size_t i = 0; i < table.size(); i += 2) total += BigEndian(&table[i], 2);
       SeekTo(at + total, "merged image data");
     }
   }
@@ -145,12 +153,12 @@ DocumentFacts InspectDocument(const std::string& path) {
   std::memcpy(facts.signature, header, got < 4 ? got : 4);
   facts.headerRead = got == kHeaderSize;
   if (facts.headerRead) {
-    facts.version = Big(header + 4, 2);
-    facts.channels = Big(header + 12, 2);
-    facts.rows = static_cast<int32_t>(Big(header + 14, 4));
-    facts.columns = static_cast<int32_t>(Big(header + 18, 4));
-    facts.depth = Big(header + 22, 2);
-    facts.mode = Big(header + 24, 2);
+    facts.version = BigEndian(header + 4, 2);
+    facts.channels = BigEndian(header + 12, 2);
+    facts.rows = static_cast<int32_t>(BigEndian(header + 14, 4));
+    facts.columns = static_cast<int32_t>(BigEndian(header + 18, 4));
+    facts.depth = BigEndian(header + 22, 2);
+    facts.mode = BigEndian(header + 24, 2);
     // A stream (a FIFO, standard input) has no size to walk by.
     if (facts.SignatureOk() && facts.version == 1 && where.kind == PathKind::kRegular)
       SectionWalk(file.get(), &facts).Run();

@@ -1,10 +1,13 @@
 // What plughost itself sees in a document, without the reader module: the
-// 26-byte header and the lengths of the sections after it. It describes a
-// document for `info` and says in plain words why one cannot be loaded.
+// 26-byte header, the lengths of the sections after it and what the layer
+// records use beyond their pixels. It describes a document for `info` and
+// says in plain words why one cannot be loaded.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "layer_features.h"
 
 struct DocumentFacts {
   bool opened = false;
@@ -22,6 +25,7 @@ struct DocumentFacts {
   bool mergedStored = false;     // the image data section holds its compression word
   int compression = -1;          // of the merged image
   std::string truncation;        // where the file ends too early; empty when it does not
+  LayerFeatures layerFeatures;   // from the layer records, as far as they could be read
 
   bool SignatureOk() const;
   // The reader's kinds: grayscale, indexed or RGB at 8 bits per channel.

@@ -1,6 +1,7 @@
 // plughost info FILE.psd... [--json]: what each document is, as plughost
 // reads it from the header and the section lengths, with the size and type
-// the reader's ReadImageInfo answers.
+// the reader's ReadImageInfo answers, then what its layers use that the
+// reader leaves out (from plughost's walk over the layer records).
 #include <cstdio>
 #include <new>
 
@@ -9,6 +10,7 @@
 #include "document_facts.h"
 #include "exit_status.h"
 #include "input_file.h"
+#include "layer_features_text.h"
 #include "out_of_memory.h"
 #include "reader_report.h"
 #include "reader_session.h"
@@ -53,6 +55,8 @@ std::string Compression(const DocumentFacts& facts) {
 
 void PrintText(const std::string& shown, const DocumentFacts& facts, const BitmapInfo& info,
                const std::string& refusal) {
+  // Made before anything is printed, so that running out of memory prints nothing.
+  const std::string layerFeatureLines = LayerFeatureLines(facts.layerFeatures);
   std::printf("file: %s\ncolour mode: %s\nbits per channel: %u\nchannels: %u\n"
               "size: %d x %d\nlayers: %s\nmerged image: %s\ncompression: %s\n"
               "supported: %s\nwidth: %u\nheight: %u\ntype: %d (%s)\n",
@@ -61,13 +65,14 @@ void PrintText(const std::string& shown, const DocumentFacts& facts, const Bitma
               facts.mergedStored ? "stored" : "not stored", Compression(facts).c_str(),
               refusal.empty() ? "yes" : ("no, " + refusal).c_str(), info.width, info.height,
               info.type, TypeName(info.type));
+  std::printf("%s", layerFeatureLines.c_str());
 }
 
 void PrintJson(const std::string& shown, const DocumentFacts& facts, const BitmapInfo& info,
                const std::string& refusal) {
   std::printf("{\"file\":%s,\"mode\":%s,\"bits\":%u,\"channels\":%u,\"columns\":%d,\"rows\":%d,"
               "\"layers\":%s,\"merged\":%s,\"compression\":%s,\"supported\":%s,%s"
-              "\"width\":%u,\"height\":%u,\"type\":%d}\n",
+              "\"width\":%u,\"height\":%u,\"type\":%d%s}\n",
               Json(shown).c_str(), Json(ModeName(facts.mode)).c_str(), facts.depth,
               facts.channels, facts.columns, facts.rows,
               facts.layers < 0 ? "null" : std::to_string(facts.layers).c_str(),
@@ -75,7 +80,7 @@ void PrintJson(const std::string& shown, const DocumentFacts& facts, const Bitma
               facts.mergedStored ? Json(Compression(facts)).c_str() : "null",
               refusal.empty() ? "true" : "false",
               refusal.empty() ? "" : ("\"reason\":" + Json(refusal) + ",").c_str(), info.width,
-              info.height, info.type);
+              info.height, info.type, LayerFeatureJsonFields(facts.layerFeatures).c_str());
 }
 
 // Reads one document's description: prints it and answers 0 (or 3 for a kind

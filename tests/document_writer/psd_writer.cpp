@@ -128,6 +128,32 @@ Bytes EncodeChannelData(const Channel& channel) {
   return w.Get();
 }
 
+TaggedBlock Tagged(const char* key, const Bytes& data) {
+  TaggedBlock block;
+  for (size_t i = 0; i < 4; ++i) block.key[i] = key[i];
+  block.data = data;
+  return block;
+}
+
+TaggedBlock SectionDivider(uint32_t type, const char* blendKey) {
+  ByteWriter w;
+  w.U32(type);
+  if (blendKey) w.Code("8BIM").Code(blendKey);
+  return Tagged("lsct", w.Get());
+}
+
+TaggedBlock FillOpacity(uint8_t value) { return Tagged("iOpa", {value}); }
+
+Bytes EncodeTaggedBlock(const TaggedBlock& block) {
+  ByteWriter w;
+  w.Code(block.signature.data()).Code(block.key.data());
+  w.U32(block.length ? *block.length : static_cast<uint32_t>(block.data.size()));
+  w.Append(block.data);
+  const size_t step = block.padTo == 0 ? 1 : block.padTo;
+  w.Fill((step - block.data.size() % step) % step, 0);
+  return w.Get();
+}
+
 Bytes EncodeExtraData(const Layer& layer) {
   if (layer.extraRaw) return *layer.extraRaw;
   ByteWriter w;
@@ -157,6 +183,7 @@ Bytes EncodeExtraData(const Layer& layer) {
   } else {
     AppendPascalName(w, layer.name);
   }
+  for (const TaggedBlock& block : layer.tagged) w.Append(EncodeTaggedBlock(block));
   w.Append(layer.additional);
   return w.Get();
 }

@@ -82,6 +82,26 @@ struct RangesBlock {
   std::optional<uint32_t> length;    // default: 8 + 8 * pairs + tail size
 };
 
+// A block of further layer information after the name: signature, key,
+// length, then the data, padded with zeros to a multiple of `padTo` bytes
+// (the length counts the data only, unless overridden).
+struct TaggedBlock {
+  std::array<char, 4> signature{{'8', 'B', 'I', 'M'}};
+  std::array<char, 4> key{{0, 0, 0, 0}};
+  Bytes data;
+  size_t padTo = 2;
+  std::optional<uint32_t> length;    // default: data size
+};
+
+// A block of the four-character key with this data.
+TaggedBlock Tagged(const char* key, const Bytes& data = {});
+// A section divider ("lsct"): type 1 or 2 opens a group (read bottom first, so
+// the opening record stands above the group's layers), 3 is the marker below
+// them that closes it; with a blend key it carries the group's blend.
+TaggedBlock SectionDivider(uint32_t type, const char* blendKey = nullptr);
+// Fill opacity ("iOpa"): one byte.
+TaggedBlock FillOpacity(uint8_t value);
+
 struct Layer {
   int32_t top = 0, left = 0, bottom = 0, right = 0;
   std::vector<Channel> channels;
@@ -100,7 +120,8 @@ struct Layer {
   std::optional<Bytes> rangesRaw;     // replaces the whole ranges block, length included
   std::string name;
   std::optional<Bytes> nameRaw;       // replaces length byte, name and padding
-  Bytes additional;                   // further layer information after the name
+  std::vector<TaggedBlock> tagged;    // further layer information after the name
+  Bytes additional;                   // written after the tagged blocks
   std::optional<Bytes> extraRaw;      // replaces the whole extra data
   std::optional<uint32_t> extraLength;  // default: size of what is written
 };
@@ -140,6 +161,7 @@ Bytes EncodeHeader(const Header& header);
 Bytes EncodeChannelData(const Channel& channel);  // compression word included
 Bytes EncodeLayerRecord(const Layer& layer);
 Bytes EncodeExtraData(const Layer& layer);
+Bytes EncodeTaggedBlock(const TaggedBlock& block);
 Bytes EncodeLayerSection(const LayerSection& section);
 Bytes EncodeMergedImage(const MergedImage& image);
 

@@ -32,6 +32,19 @@ psdw::Bytes LayeredDocument() {
   return psdw::LayeredRgb(4, 6, {base, clipped, masked}).Build();
 }
 
+// A hidden group and blend keys the reader does not know: what info counts of
+// them takes memory too.
+psdw::Bytes GroupedDocument() {
+  psdw::Layer marker = psdw::SolidRgbLayer(0, 0, 0, 0, 0, 0, 0);
+  marker.tagged = {psdw::SectionDivider(3)};
+  psdw::Layer inside = psdw::SolidRgbLayer(0, 0, 2, 2, 9, 9, 9);
+  inside.blendKey = {'l', 'd', 'd', 'g'};
+  psdw::Layer opening = psdw::SolidRgbLayer(0, 0, 0, 0, 0, 0, 0);
+  opening.tagged = {psdw::SectionDivider(1, "vLit")};
+  opening.flags = 2;
+  return psdw::LayeredRgb(2, 2, {marker, inside, opening}).Build();
+}
+
 psdw::Bytes IndexedDocument() {
   psdw::Bytes palette(768);
   for (size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<uint8_t>(i * 7);
@@ -157,6 +170,7 @@ TEST(OutOfMemory, EveryRequestOfALoadAFilterAndAnInfo) {
       {"layered load", LayeredDocument(), load, {"out.png"}},
       {"indexed load", IndexedDocument(), load, {"out.png"}},
       {"info", LayeredDocument(), {"info"}, {}},
+      {"info of groups", GroupedDocument(), {"info"}, {}},
       {"document filter", LayeredDocument(), {"filter", "out.png", "--contrast", "0.3"}, {"out.png"}},
       {"png filter",
        {},
