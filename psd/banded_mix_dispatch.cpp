@@ -73,15 +73,33 @@ void MixSpan(int32_t* const destination[3], const uint8_t* const source[3], int 
                          work);
 }
 
-// The span mixes of the forms the mix loop blends, by form.
+// The span mix of each form, one entry a form in the enum's order: null for
+// the two forms the mix loops don't blend, the per-channel form (its table,
+// below) and the per-pixel form (BlendPixel).
 typedef void (*SpanMix)(int32_t* const destination[3], const uint8_t* const source[3], int n,
                         const uint8_t* transparency, bool perColumn, const double* alpha,
                         const BandedWork& work, bool byDifference);
-const SpanMix kSpanMixes[] = {MixSpan<NormalBlend>, MixSpan<MultiplyBlend>, MixSpan<ScreenBlend>,
-                              nullptr, MixSpan<OverlayBlend>};
-static_assert(kFormNormal == 0 && kFormMultiply == 1 && kFormScreen == 2 && kFormPerChannel == 3 &&
-                  kFormOverlay == 4,
-              "kSpanMixes is indexed by form");
+struct FormMix {
+  BlendForm form;
+  SpanMix mix;
+};
+constexpr FormMix kSpanMixes[kFormCount] = {
+    {kFormNormal, MixSpan<NormalBlend>},   {kFormMultiply, MixSpan<MultiplyBlend>},
+    {kFormScreen, MixSpan<ScreenBlend>},   {kFormPerChannel, nullptr},
+    {kFormOverlay, MixSpan<OverlayBlend>}, {kFormPerPixel, nullptr},
+};
+
+// Entry i is form i's, and only the two forms taken apart have no mix: a
+// form added to the enum without its entry here fails to compile.
+constexpr bool EveryFormHasItsMix() {
+  for (int i = 0; i < kFormCount; ++i) {
+    if (kSpanMixes[i].form != i) return false;
+    const bool apart = i == kFormPerChannel || i == kFormPerPixel;
+    if ((kSpanMixes[i].mix == nullptr) != apart) return false;
+  }
+  return true;
+}
+static_assert(EveryFormHasItsMix(), "kSpanMixes holds each form at its own index");
 
 }  // namespace
 
@@ -137,8 +155,8 @@ void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const Reco
   const bool byDifference =
       perColumn ? AllowDifferenceForm(alpha + begin, n) : work.weights.alphaTableByDifference;
   if (plan.form != kFormPerChannel) {
-    kSpanMixes[plan.form](spanDestination, source, n, transparency, perColumn, alpha + begin, work,
-                          byDifference);
+    kSpanMixes[plan.form].mix(spanDestination, source, n, transparency, perColumn, alpha + begin, work,
+                              byDifference);
     return;
   }
 

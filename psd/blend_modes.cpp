@@ -103,6 +103,7 @@ int PsdReader::BlendPixel(BlendKey blendKey, BMM_Color_64* pixel, float rangeWei
       for (int i = 0; i < 3; ++i) s[i] = s[i] > d[i] ? s[i] - d[i] : d[i] - s[i];
       break;
     case BlendMode::kNormal:
+    case BlendMode::kCount:  // not a mode: no key has it
       break;
   }
 
