@@ -6,11 +6,10 @@
 // float operands and rounded to single once, where it is stored. None is
 // clamped, so an inverted mask sample of 255 gives 1 - 255 × c, a tiny
 // negative number, exactly as the arithmetic says.
-#include <new>
-
 #include "psd/banded_fetch.h"
 #include "psd/blend_constants.h"
 #include "psd/channel_geometry.h"
+#include "psd/owned_array.h"
 #include "psd/packbits_row.h"
 #include "psd/psd_reader.h"
 #include "psd/range_pairs.h"
@@ -156,22 +155,18 @@ bool PsdReader::CompositeLayers(const LayerSet& set, BitmapStorage* storage,
   }
   if (header.mode != kModeGrayscale && header.mode != kModeRgb) return true;
 
-  BMM_Color_64* row = new (std::nothrow) BMM_Color_64[width > 0 ? width : 1];
-  if (row == nullptr) return false;
+  OwnedArray<BMM_Color_64> row;
+  if (!row.Allocate(width > 0 ? width : 1)) return false;
   // Located rows are decoded band by band; held planes are walked per pixel
   // when asked.
-  bool ok = true;
-  if (set.file != nullptr || !context.PerPixelWalk()) {
-    ok = CompositeBands(set, storage, row, width, height, context.WideLanes());
-  } else {
-    for (int y = 0; y < height; ++y) {
-      storage->ReadRowPixels(0, y, width, row);
-      for (int x = 0; x < width; ++x) CompositePixel(set, row + x, x, y);
-      storage->WriteRowPixels(0, y, width, row);
-    }
+  if (set.file != nullptr || !context.PerPixelWalk())
+    return CompositeBands(set, storage, row.Get(), width, height, context.WideLanes());
+  for (int y = 0; y < height; ++y) {
+    storage->ReadRowPixels(0, y, width, row.Get());
+    for (int x = 0; x < width; ++x) CompositePixel(set, &row[x], x, y);
+    storage->WriteRowPixels(0, y, width, row.Get());
   }
-  delete[] row;
-  return ok;
+  return true;
 }
 
 bool PsdReader::WriteIndexBands(const LayerSet& set, BitmapStorage* storage, int width,
@@ -186,18 +181,16 @@ bool PsdReader::WriteIndexBands(const LayerSet& set, BitmapStorage* storage, int
   if (bandRows > 1024) bandRows = 1024;
   if (bandRows > height) bandRows = height > 0 ? height : 1;
   const size_t stride = static_cast<size_t>(width) + kPackBitsSlack;
-  uint8_t* band = new (std::nothrow) uint8_t[static_cast<size_t>(bandRows) * stride];
-  if (band == nullptr) return false;
+  OwnedArray<uint8_t> band;
+  if (!band.Allocate(static_cast<size_t>(bandRows) * stride)) return false;
   BandDecoder decoder(set.file, set);
   bool ok = true;
   for (int y0 = 0; y0 < height && ok; y0 += bandRows) {
     const int y1 = height - y0 < bandRows ? height : y0 + bandRows;
     ChannelView view = {};
-    ok = decoder.Fetch(set.records[0], 0, y0, y1, 0, width, band, stride, &view);
+    ok = decoder.Fetch(set.records[0], 0, y0, y1, 0, width, band.Get(), stride, &view);
     for (int y = y0; y < y1 && ok; ++y)
       storage->WriteRowIndexes(0, y, width, const_cast<uint8_t*>(view.Row(y)));
   }
-  ok = ok && decoder.CheckUndecoded(set);
-  delete[] band;
-  return ok;
+  return ok && decoder.CheckUndecoded(set);
 }
