@@ -6,21 +6,23 @@
 // weight, clipping base and the span of the canvas it covers are resolved
 // once, its channels' rows for the band are fetched (from planes held whole,
 // or decoded from the document for this band alone, into buffers every band
-// reuses), and the pixel loops only look up samples. The weights and the mix
-// are the same double-precision expressions as BlendPixel's, each rounded to
-// single where it rounds it, so the bits agree: tables hold values computed
-// by those very expressions, and the vector mix does the same IEEE
-// multiplications and additions in the same order, two lanes at a time
-// (never fused).
+// reuses), and the pixel loops only look up samples. The weights and the
+// blends are the same double-precision expressions as BlendPixel's, each
+// rounded to single where it rounds it, and tables hold values computed by
+// those very expressions. The mix takes one of two forms that give the same
+// bits: BlendPixel's two products, or, when every alpha of a span allows it,
+// one product (banded_mix.h says why it is exact). The vector loops compute
+// either in 128-bit lanes (two doubles) or, where the processor has them,
+// 256-bit lanes (four; banded_mix_wide.cpp), never fused.
 //
 // The one order that matters across pixels is that of the dissolve draws:
 // each band draws its numbers first, in the walk's order (banded_dissolve.h).
 //
 // This file holds the band loop. The rest, each in its own file: the plans
 // of the records (banded_plan), fetching a band's channel rows
-// (banded_record_fetch over banded_fetch's decoder), the weights and alpha
-// (banded_weights), one record over one row by its blend form
-// (banded_mix_dispatch over the mix loops of banded_mix and banded_mix_wide),
+// (banded_record_fetch over the decoder of band_decoder), one record over one
+// row: its weights and alpha (banded_weights), then the mix of its blend form
+// (banded_record_row over the mix loops of banded_mix and banded_mix_wide),
 // and the working memory, owned by one BandedWork (banded_work).
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +34,7 @@
 #endif
 
 #include "psd/banded_dissolve.h"
-#include "psd/banded_mix_dispatch.h"
+#include "psd/banded_record_row.h"
 #include "psd/banded_mix_wide.h"
 #include "psd/banded_plan.h"
 #include "psd/banded_record_fetch.h"

@@ -12,7 +12,7 @@ namespace {
 // The blended value of every source and destination pair of a per-channel
 // key, taken from BlendPixel itself: with every weight 1.0 alpha is exactly
 // 1, and the accumulator receives the blended source as it is.
-bool FillBlendTable(PsdReader& reader, const BlendKey& key, uint8_t* table) {
+void FillBlendTable(PsdReader& reader, const BlendKey& key, uint8_t* table) {
   for (int s = 0; s < 256; ++s) {
     for (int d = 0; d < 256; ++d) {
       BMM_Color_64 pixel = {static_cast<uint16_t>(d), static_cast<uint16_t>(d),
@@ -22,7 +22,6 @@ bool FillBlendTable(PsdReader& reader, const BlendKey& key, uint8_t* table) {
       table[s * 256 + d] = static_cast<uint8_t>(pixel.r);
     }
   }
-  return true;
 }
 
 // Range weights as RangeWeight forms them: the gray value's ramp, and the

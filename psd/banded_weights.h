@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "psd/banded_fetch.h"
+#include "psd/band_decoder.h"
 #include "psd/banded_plan.h"
 #include "psd/banded_record_fetch.h"
 #include "psd/blend_arithmetic.h"

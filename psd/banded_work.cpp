@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "psd/banded_fetch.h"
+#include "psd/band_decoder.h"
 #include "psd/packbits_row.h"
 
 namespace {

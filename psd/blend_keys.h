@@ -22,8 +22,8 @@ enum class BlendMode {
 // How the banded compositor forms a record's blended colour.
 enum BlendForm {
   kFormNormal,      // the samples as they are
-  kFormMultiply,    // "mul ", computed two lanes at a time
-  kFormScreen,      // "scrn", computed two lanes at a time
+  kFormMultiply,    // "mul ", computed in the mix loops' vector lanes
+  kFormScreen,      // "scrn", computed in the mix loops' vector lanes
   kFormPerChannel,  // a function of source and destination of the same channel: a table
   kFormOverlay,     // "over": per channel, weighted by the destination's sum
   kFormPerPixel,    // through BlendPixel, one call per pixel

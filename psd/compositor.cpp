@@ -6,7 +6,7 @@
 // float operands and rounded to single once, where it is stored. None is
 // clamped, so an inverted mask sample of 255 gives 1 - 255 × c, a tiny
 // negative number, exactly as the arithmetic says.
-#include "psd/banded_fetch.h"
+#include "psd/band_decoder.h"
 #include "psd/blend_constants.h"
 #include "psd/channel_geometry.h"
 #include "psd/owned_array.h"

@@ -108,12 +108,13 @@ class PsdReader : public BitmapIO {
   // as CompositePixel's walk. The records' samples come from their planes, or
   // from the set's file for records whose rows are located. False when its
   // working memory can't be allocated (nothing written then) or a located
-  // row can't be read or decoded. With `wideLanes` it mixes four columns at
-  // a time where the processor has the lanes for it; without, two (the same
-  // bits).
+  // row can't be read or decoded. With `wideLanes` its one-product mixes
+  // take 256-bit lanes where the processor has them; without, every mix
+  // takes 128-bit lanes (the same bits).
   bool CompositeBands(const LayerSet& set, BitmapStorage* storage, BMM_Color_64* row, int width,
                       int height, bool wideLanes);
-  // The index rows of an indexed set whose rows are located, a band at a time.
+  // The index rows of an indexed set whose rows are located, a band at a time
+  // (compositor.cpp).
   bool WriteIndexBands(const LayerSet& set, BitmapStorage* storage, int width, int height);
 
   // Blend modes (blend_modes.cpp).

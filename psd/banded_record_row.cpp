@@ -1,6 +1,6 @@
 // One record over one row of the band: its weights and alpha, then the mix
 // of its blend form.
-#include "psd/banded_mix_dispatch.h"
+#include "psd/banded_record_row.h"
 
 #include <cstdint>
 
