@@ -34,10 +34,10 @@
 #endif
 
 #include "psd/banded_dissolve.h"
-#include "psd/banded_record_row.h"
 #include "psd/banded_mix_wide.h"
 #include "psd/banded_plan.h"
 #include "psd/banded_record_fetch.h"
+#include "psd/banded_record_row.h"
 #include "psd/banded_work.h"
 #include "psd/owned_array.h"
 #include "psd/psd_reader.h"
@@ -78,12 +78,13 @@ void WidenIntoRow(const int32_t* const colour[3], int width, BMM_Color_64* row) 
 }
 
 // Composites band [y0, y1) record by record, then hands its rows to the storage.
-bool CompositeBand(PsdReader& reader, const LayerSet& set, BitmapStorage* storage,
-                   BMM_Color_64* row, BandedWork& work, int y0, int y1) {
+bool CompositeBand(const LayerSet& set, BitmapStorage* storage, BMM_Color_64* row, BandedWork& work,
+                   int y0, int y1) {
   const size_t pixels = static_cast<size_t>(y1 - y0) * static_cast<size_t>(work.width);
   for (OwnedArray<int32_t>& channel : work.accumulator)
     std::memset(channel.Get(), 0, pixels * sizeof(int32_t));
-  if (AnyDissolveInBand(work.plans, set.count, y0, y1) && !DrawBandNumbers(set, work, y0, y1))
+  if (AnyDissolveInBand(work.plans, set.count, y0, y1) &&
+      !DrawBandNumbers(set, work.plans, work.band, work.weights.sample, work.width, work.dissolve, y0, y1))
     return false;
   for (int i = 0; i < set.count; ++i) {
     const RecordPlan& plan = work.plans.byRecord[i];
@@ -91,9 +92,17 @@ bool CompositeBand(PsdReader& reader, const LayerSet& set, BitmapStorage* storag
     if (!RowsInBand(plan, y0, y1, &first, &end)) continue;
     RecordViews views = {};
     if (!FetchRecord(work.band, work.width, set.records[i], plan, first, end, &views)) return false;
-    for (int64_t y = first; y < end; ++y)
-      CompositeRecordRow(reader, set.records[i], plan, views, work, static_cast<int>(y),
-                         static_cast<int>(y - y0));
+    for (int64_t y = first; y < end; ++y) {
+      const size_t at = static_cast<size_t>(y - y0) * static_cast<size_t>(work.width);
+      const RecordRowTarget target = {
+          {work.accumulator[0].Get() + at, work.accumulator[1].Get() + at, work.accumulator[2].Get() + at},
+          plan.dissolve ? work.dissolve.cursor.Get() + at : nullptr,
+          work.dissolve.draws.Get(),
+          work.blended.Get(),
+          work.wideLanes};
+      CompositeRecordRow(set.records[i], plan, views, work.band.base, work.weights, target,
+                         static_cast<int>(y));
+    }
   }
   const int width = work.width;
   for (int y = y0; y < y1; ++y) {
@@ -117,12 +126,12 @@ bool PsdReader::CompositeBands(const LayerSet& set, BitmapStorage* storage, BMM_
   work.wideLanes = wideLanes && banded_mix_wide::Available();
   if (!work.Allocate(set, width, height)) return false;
   work.weights.FillSampleWeights();
-  PlanRecords(*this, set, width, height, work.plans);
+  PlanRecords(set, width, height, work.plans);
   if (AnyDissolve(work.plans, set.count) && !work.dissolve.cursor.Allocate(work.bandPixels)) return false;
 
   for (int y0 = 0; y0 < height; y0 += work.bandRows) {
     const int y1 = height - y0 < work.bandRows ? height : y0 + work.bandRows;
-    if (!CompositeBand(*this, set, storage, row, work, y0, y1)) return false;
+    if (!CompositeBand(set, storage, row, work, y0, y1)) return false;
   }
   return !work.band.decoder.Held() || work.band.decoder->CheckUndecoded(set);
 }

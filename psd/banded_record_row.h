@@ -6,14 +6,29 @@
 // others go through BlendPixel pixel by pixel.
 #pragma once
 
+#include <cstdint>
+
+#include "psd/band_decoder.h"
 #include "psd/banded_plan.h"
 #include "psd/banded_record_fetch.h"
+#include "psd/banded_weights.h"
 #include "psd/layer_set.h"
 
-class PsdReader;
-struct BandedWork;
+// The band row a record is drawn over: its accumulators (r, g, b by canvas
+// column), for dissolve records its draw cursors and the band's numbers, a
+// row for one channel's blended samples, and whether the one-product mixes
+// may take 256-bit lanes.
+struct RecordRowTarget {
+  int32_t* accumulator[3];
+  int32_t* cursor;
+  const uint16_t* draws;
+  uint8_t* blended;
+  bool wideLanes;
+};
 
-// Draws one record over the part of row y it covers; `row` is the row's
-// place in the band.
-void CompositeRecordRow(PsdReader& reader, const LayerRecord& record, const RecordPlan& plan,
-                        const RecordViews& views, BandedWork& work, int y, int row);
+// Draws one record over the part of canvas row y it covers, from its
+// channels in this band (`views`, and `base`, its clipping base's
+// transparency), with the weight tables of the record being drawn.
+void CompositeRecordRow(const LayerRecord& record, const RecordPlan& plan, const RecordViews& views,
+                        const ChannelView& base, WeightTables& tables, const RecordRowTarget& target,
+                        int y);

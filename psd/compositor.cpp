@@ -8,11 +8,12 @@
 // negative number, exactly as the arithmetic says.
 #include "psd/band_decoder.h"
 #include "psd/blend_constants.h"
+#include "psd/blend_modes.h"
 #include "psd/channel_geometry.h"
 #include "psd/owned_array.h"
 #include "psd/packbits_row.h"
 #include "psd/psd_reader.h"
-#include "psd/range_pairs.h"
+#include "psd/range_weights.h"
 
 namespace {
 
@@ -44,33 +45,6 @@ float MaskWeight(const LayerRecord& record, int x, int y) {
 }
 
 }  // namespace
-
-float PsdReader::RampWeight(uint8_t value, const uint8_t range[4]) {
-  const int v = value, b0 = range[0], b1 = range[1], b2 = range[2], b3 = range[3];
-  if (v < b0) return 0.0f;
-  if (v < b1) return static_cast<float>(static_cast<double>(v - b0) / (b1 - b0));
-  if (v <= b2) return 1.0f;
-  if (v > b3) return 0.0f;
-  return static_cast<float>(static_cast<double>(b3 - v) / (b3 - b2));
-}
-
-float PsdReader::RangeWeight(const BlendingRanges& ranges, uint8_t red, uint8_t green,
-                             uint8_t blue) {
-  const int gray = static_cast<int>(static_cast<double>(red + green + blue) * blend::kOneThird);
-  const float grayWeight = RampWeight(static_cast<uint8_t>(gray), ranges.graySource);
-  if (ranges.channelRanges == nullptr) return grayWeight;
-
-  // A channel without a pair of its own weighs its gray value against the
-  // composite range; no pair beyond those stored is read.
-  const int64_t pairs = RangePairCount(ranges);
-  const uint8_t samples[3] = {red, green, blue};
-  float weight = 0.0f;
-  for (int k = 0; k < 3; ++k) {
-    const float w = k < pairs ? RampWeight(samples[k], ranges.channelRanges + 8 * k) : grayWeight;
-    if (k == 0 || w < weight) weight = w;
-  }
-  return weight;
-}
 
 void PsdReader::CompositePixel(const LayerSet& set, BMM_Color_64* pixel, int x, int y) {
   pixel->r = 0;
@@ -122,10 +96,10 @@ void PsdReader::CompositePixel(const LayerSet& set, BMM_Color_64* pixel, int x, 
     const uint8_t green = SampleAt(record, record.greenChannel, x, y, record.top, record.left);
     const uint8_t blue = SampleAt(record, record.blueChannel, x, y, record.top, record.left);
     const float rangeWeight =
-        record.blendingRanges != nullptr ? RangeWeight(*record.blendingRanges, red, green, blue)
+        record.blendingRanges != nullptr ? ::RangeWeight(*record.blendingRanges, red, green, blue)
                                          : 1.0f;
-    BlendPixel(record.blendKey, pixel, rangeWeight, transparencyWeight, maskWeight,
-               opacityWeight, red, green, blue);
+    ::BlendPixel(record.blendKey, pixel, rangeWeight, transparencyWeight, maskWeight, opacityWeight,
+                 red, green, blue);
   }
 
   // Widened by a shift: 255 becomes 65280.

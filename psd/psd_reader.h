@@ -101,6 +101,8 @@ class PsdReader : public BitmapIO {
   // Compositor (compositor.cpp): every row of the storage, in the context's form.
   bool CompositeLayers(const LayerSet& set, BitmapStorage* storage, const LoadContext& context);
   void CompositePixel(const LayerSet& set, BMM_Color_64* pixel, int x, int y);
+  // The range weights (range_weights.cpp), which use no reader state: these
+  // forward to the free functions of range_weights.h.
   float RangeWeight(const BlendingRanges& ranges, uint8_t red, uint8_t green, uint8_t blue);
   float RampWeight(uint8_t value, const uint8_t range[4]);
   // The banded form (banded_compositor.cpp): every row of the storage through
@@ -117,7 +119,8 @@ class PsdReader : public BitmapIO {
   // (compositor.cpp).
   bool WriteIndexBands(const LayerSet& set, BitmapStorage* storage, int width, int height);
 
-  // Blend modes (blend_modes.cpp).
+  // Blend modes (blend_modes.cpp): forwards to the free BlendPixel of
+  // blend_modes.h, which uses no reader state.
   int BlendPixel(BlendKey blendKey, BMM_Color_64* pixel, float rangeWeight, float transparencyWeight,
                  float maskWeight, float opacityWeight, uint8_t red, uint8_t green, uint8_t blue);
 
