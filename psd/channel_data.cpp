@@ -132,9 +132,8 @@ int PsdReader::ReadLayerChannels(FILE* file, LayerRecord* record, ChannelLayout 
       continue;
     }
     uint16_t compression = 0;
-    int ok = ReadBytes(file, &compression, 2);
+    int ok = ReadBigEndian(file, &compression);
     if (ok) {
-      SwapBytes16(compression);
       if (compression == kCompressionRaw) {
         ok = ReadRawChannel(file, record, i, layout, context);
       } else if (compression == kCompressionRle) {
@@ -227,8 +226,7 @@ int PsdReader::DecodeRleRows(const uint16_t* counts, FILE* file, LayerRecord* re
   if (!AllocateRows(record, channel, rows, width)) return 0;
   RowTable table = record->planes[channel];
   for (uint32_t r = 0; r < rows; ++r) {
-    uint16_t count = counts[r];
-    SwapBytes16(count);
+    const uint16_t count = CountOf(counts, r);
     if (!DecodePackBitsRow(file, count, width == 0 ? nullptr : table[r], width)) {
       FreeChannelRows(record, channel);
       return 0;
@@ -268,8 +266,7 @@ int PsdReader::ScanRleRows(const uint16_t* counts, FILE* file, uint32_t rows, in
   int64_t position = FilePosition(file);
   if (position < 0) return 0;
   for (uint32_t r = 0; r < rows; ++r) {
-    uint16_t count = counts[r];
-    SwapBytes16(count);
+    const uint16_t count = CountOf(counts, r);
     const int64_t index = static_cast<int64_t>(r) - skipped;
     if (index >= 0 && index < located.rowCount) located.starts[index] = position;
     uint32_t consumed = 0;

@@ -10,17 +10,11 @@ namespace {
 const uint32_t kPaletteBytes = 768;  // three planes of 256 bytes: reds, greens, blues
 const int kPaletteEntries = 256;
 
-bool ReadLength(FILE* file, uint32_t* length) {
-  if (!ReadBytes(file, length, sizeof(*length))) return false;
-  SwapBytes32(*length);
-  return true;
-}
-
 }  // namespace
 
 int PsdReader::ReadColorModeData(BitmapStorage* storage, FILE* file) {
   uint32_t length = 0;
-  if (!ReadLength(file, &length)) return 0;
+  if (!ReadBigEndian(file, &length)) return 0;
   if (length == 0 || header.mode != kModeIndexed) {
     SeekRelative(file, length);
     return 1;
@@ -48,7 +42,7 @@ int PsdReader::ReadColorModeData(BitmapStorage* storage, FILE* file) {
 
 int PsdReader::SkipImageResources(FILE* file) {
   uint32_t length = 0;
-  if (!ReadLength(file, &length)) return 0;
+  if (!ReadBigEndian(file, &length)) return 0;
   SeekRelative(file, length);
   return 1;
 }
