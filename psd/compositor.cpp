@@ -7,6 +7,7 @@
 // clamped, so an inverted mask sample of 255 gives 1 - 255 × c, a tiny
 // negative number, exactly as the arithmetic says.
 #include "psd/band_decoder.h"
+#include "psd/band_rows.h"
 #include "psd/blend_constants.h"
 #include "psd/blend_modes.h"
 #include "psd/channel_geometry.h"
@@ -149,11 +150,9 @@ bool PsdReader::WriteIndexBands(const LayerSet& set, BitmapStorage* storage, int
     for (int y = 0; y < height; ++y) storage->WriteRowIndexes(0, y, 0, nullptr);
     return true;
   }
-  // As many rows as fit a few hundred kilobytes, at least one, at most the
-  // canvas's (and a thousand, for the slack each row carries).
-  int bandRows = width >= (1 << 18) ? 1 : (1 << 18) / width;
-  if (bandRows > 1024) bandRows = 1024;
-  if (bandRows > height) bandRows = height > 0 ? height : 1;
+  // As many index rows as fit a few hundred kilobytes (and a thousand at
+  // most, for the slack each row carries).
+  const int bandRows = BandRowsFor(static_cast<size_t>(width), size_t{1} << 18, 1024, height);
   const size_t stride = static_cast<size_t>(width) + kPackBitsSlack;
   OwnedArray<uint8_t> band;
   if (!band.Allocate(static_cast<size_t>(bandRows) * stride)) return false;
