@@ -71,7 +71,7 @@ void PlainContrast(benchmark::State& state) {
   ContrastFilter filter;
   filter.settings.contrast = 0.3f;
   filter.BuildTransferTable();
-  const uint16_t* table = filter.transferTable;
+  const uint16_t* table = filter.transferTable.Get();
   const int offset = static_cast<int>(0.05f * 65535.0);
   const bool absolute = state.range(0) != 0;
   BMM_Color_64* pixels = reinterpret_cast<BMM_Color_64*>(StandInStoragePixels(storage));

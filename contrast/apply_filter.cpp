@@ -1,7 +1,6 @@
 // The pixel pass: every row of the source bitmap through the transfer table.
-#include <cstdlib>
-
 #include "contrast/contrast_filter.h"
+#include "psd/owned_array.h"
 
 namespace {
 
@@ -56,39 +55,24 @@ int ContrastFilter::ApplyFilter(HWND hostWindow) {
   // The host may resize the storage while it handles a message inside the
   // pass, so every row's count is held to the width the buffer was made for.
   const int bufferWidth = StorageWidth(bitmap);
-  BMM_Color_64* row = static_cast<BMM_Color_64*>(
-      std::calloc(bufferWidth > 0 ? bufferWidth : 1, sizeof(BMM_Color_64)));
-  if (row == nullptr) return 0;
+  MallocArray<BMM_Color_64> row;
+  if (!row.AllocateZeroed(bufferWidth > 0 ? bufferWidth : 1)) return 0;
 
   const int offset = static_cast<int>(static_cast<double>(brightness) * 65535.0);
   const bool absolute = settings.absolute != 0;
-  int result = 1;
   int32_t abortFlag = 0;
   for (int y = 0; y < StorageHeight(bitmap); ++y) {
     SendMessageA(hostWindow, kProgressMessage, static_cast<WPARAM>(y),
                  static_cast<LPARAM>(StorageHeight(bitmap) - 1));
     SendMessageA(hostWindow, kAbortQueryMessage, 0, reinterpret_cast<LPARAM>(&abortFlag));
-    if (abortFlag != 0) {
-      result = 0;
-      break;
-    }
+    if (abortFlag != 0) return 0;
     BitmapStorage* const storage = bitmap->storage;
-    if (storage == nullptr) {  // taken away by the host inside the messages
-      result = 0;
-      break;
-    }
+    if (storage == nullptr) return 0;  // taken away by the host inside the messages
     int count = StorageWidth(bitmap);
     if (count > bufferWidth) count = bufferWidth;
-    if (storage->ReadPixels(0, y, count, row) != 1) {
-      result = 0;
-      break;
-    }
-    RewriteRow(row, count, transferTable, offset, absolute);
-    if (bitmap->PutPixels(0, y, count, row) != 1) {
-      result = 0;
-      break;
-    }
+    if (storage->ReadPixels(0, y, count, row.Get()) != 1) return 0;
+    RewriteRow(row.Get(), count, transferTable.Get(), offset, absolute);
+    if (bitmap->PutPixels(0, y, count, row.Get()) != 1) return 0;
   }
-  std::free(row);
-  return result;
+  return 1;
 }

@@ -5,19 +5,12 @@
 #include "contrast/module_texts.h"
 
 ContrastFilter::ContrastFilter()
-    : transferTable(nullptr),
-      settings{0, 0, 0.0f, 0.0f},
+    : settings{0, 0, 0.0f, 0.0f},
       contrastSpinner(nullptr),
       brightnessSpinner(nullptr) {}
 
-ContrastFilter::~ContrastFilter() { ReleaseTransferTable(); }
-
-void ContrastFilter::ReleaseTransferTable() {
-  if (transferTable != nullptr) {
-    LocalFree(transferTable);
-    transferTable = nullptr;
-  }
-}
+// The transfer table's holder gives the table back.
+ContrastFilter::~ContrastFilter() = default;
 
 const char* ContrastFilter::ShortDescription() { return LoadModuleText(kTextClassName); }
 

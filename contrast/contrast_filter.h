@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "contrast/contrast_settings.h"
+#include "contrast/local_block.h"
 #include "host/core.h"
 #include "host/flt.h"
 #include "platform/win.h"
@@ -30,18 +31,16 @@ class ContrastFilter : public ImageFilter {
   int SaveSettings(void* block) override;          // 18
 
   // Replaces the held table with one built from the current contrast; 0 when
-  // the table's memory is not available (the filter then holds none).
+  // the table's memory is not available (the filter then holds none). The
+  // table stays until the next build or the filter's destruction.
   int BuildTransferTable();
   // The setup dialog's messages, routed here by the module's dialog procedure.
   INT_PTR HandleSetupMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-  uint16_t* transferTable;  // 65,536 entries from the local heap, or null
+  LocalBlock<uint16_t> transferTable;  // 65,536 entries from the local heap, or none
   ContrastSettings settings;
   ISpinnerControl* contrastSpinner;    // valid only while the setup dialog is open
   ISpinnerControl* brightnessSpinner;  // likewise
-
- private:
-  void ReleaseTransferTable();
 };
 
 // Contrast and brightness as the table and the pass use them: a loaded block

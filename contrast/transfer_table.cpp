@@ -51,17 +51,15 @@ void FillLoweredCurve(uint16_t* table, double c) {
 }  // namespace
 
 int ContrastFilter::BuildTransferTable() {
-  ReleaseTransferTable();
-  transferTable = static_cast<uint16_t*>(
-      LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, kTransferTableSize * sizeof(uint16_t)));
-  if (transferTable == nullptr) return 0;
-  for (int i = 0; i < kTransferTableSize; ++i) transferTable[i] = static_cast<uint16_t>(i);
+  if (!transferTable.Allocate(kTransferTableSize)) return 0;
+  uint16_t* const table = transferTable.Get();
+  for (int i = 0; i < kTransferTableSize; ++i) table[i] = static_cast<uint16_t>(i);
 
   const double c = UsableSetting(settings.contrast);
   if (c > 0.0) {
-    FillRaisedCurve(transferTable, c);
+    FillRaisedCurve(table, c);
   } else if (c < 0.0) {
-    FillLoweredCurve(transferTable, c);
+    FillLoweredCurve(table, c);
   }
   return 1;
 }

@@ -6,21 +6,23 @@
 // weight, clipping base and the span of the canvas it covers are resolved
 // once, its channels' rows for the band are fetched (from planes held whole,
 // or decoded from the document for this band alone, into buffers every band
-// reuses), and the pixel loops only look up samples. The weights and the mix
-// are the same double-precision expressions as BlendPixel's, each rounded to
-// single where it rounds it, so the bits agree: tables hold values computed
-// by those very expressions, and the vector mix does the same IEEE
-// multiplications and additions in the same order, two lanes at a time
-// (never fused).
+// reuses), and the pixel loops only look up samples. The weights and the
+// blends are the same double-precision expressions as BlendPixel's, each
+// rounded to single where it rounds it, and tables hold values computed by
+// those very expressions. The mix takes one of two forms that give the same
+// bits: BlendPixel's two products, or, when every alpha of a span allows it,
+// one product (banded_mix.h says why it is exact). The vector loops compute
+// either in 128-bit lanes (two doubles) or, where the processor has them,
+// 256-bit lanes (four; banded_mix_wide.cpp), never fused.
 //
 // The one order that matters across pixels is that of the dissolve draws:
 // each band draws its numbers first, in the walk's order (banded_dissolve.h).
 //
 // This file holds the band loop. The rest, each in its own file: the plans
 // of the records (banded_plan), fetching a band's channel rows
-// (banded_record_fetch over banded_fetch's decoder), the weights and alpha
-// (banded_weights), one record over one row by its blend form
-// (banded_mix_dispatch over the mix loops of banded_mix and banded_mix_wide),
+// (banded_record_fetch over the decoder of band_decoder), one record over one
+// row: its weights and alpha (banded_weights), then the mix of its blend form
+// (banded_record_row over the mix loops of banded_mix and banded_mix_wide),
 // and the working memory, owned by one BandedWork (banded_work).
 #include <cstddef>
 #include <cstdint>
@@ -32,10 +34,10 @@
 #endif
 
 #include "psd/banded_dissolve.h"
-#include "psd/banded_mix_dispatch.h"
 #include "psd/banded_mix_wide.h"
 #include "psd/banded_plan.h"
 #include "psd/banded_record_fetch.h"
+#include "psd/banded_record_row.h"
 #include "psd/banded_work.h"
 #include "psd/owned_array.h"
 #include "psd/psd_reader.h"
@@ -76,12 +78,13 @@ void WidenIntoRow(const int32_t* const colour[3], int width, BMM_Color_64* row) 
 }
 
 // Composites band [y0, y1) record by record, then hands its rows to the storage.
-bool CompositeBand(PsdReader& reader, const LayerSet& set, BitmapStorage* storage,
-                   BMM_Color_64* row, BandedWork& work, int y0, int y1) {
+bool CompositeBand(const LayerSet& set, BitmapStorage* storage, BMM_Color_64* row, BandedWork& work,
+                   int y0, int y1) {
   const size_t pixels = static_cast<size_t>(y1 - y0) * static_cast<size_t>(work.width);
   for (OwnedArray<int32_t>& channel : work.accumulator)
     std::memset(channel.Get(), 0, pixels * sizeof(int32_t));
-  if (AnyDissolveInBand(work.plans, set.count, y0, y1) && !DrawBandNumbers(set, work, y0, y1))
+  if (AnyDissolveInBand(work.plans, set.count, y0, y1) &&
+      !DrawBandNumbers(set, work.plans, work.band, work.weights.sample, work.width, work.dissolve, y0, y1))
     return false;
   for (int i = 0; i < set.count; ++i) {
     const RecordPlan& plan = work.plans.byRecord[i];
@@ -89,9 +92,17 @@ bool CompositeBand(PsdReader& reader, const LayerSet& set, BitmapStorage* storag
     if (!RowsInBand(plan, y0, y1, &first, &end)) continue;
     RecordViews views = {};
     if (!FetchRecord(work.band, work.width, set.records[i], plan, first, end, &views)) return false;
-    for (int64_t y = first; y < end; ++y)
-      CompositeRecordRow(reader, set.records[i], plan, views, work, static_cast<int>(y),
-                         static_cast<int>(y - y0));
+    for (int64_t y = first; y < end; ++y) {
+      const size_t at = static_cast<size_t>(y - y0) * static_cast<size_t>(work.width);
+      const RecordRowTarget target = {
+          {work.accumulator[0].Get() + at, work.accumulator[1].Get() + at, work.accumulator[2].Get() + at},
+          plan.dissolve ? work.dissolve.cursor.Get() + at : nullptr,
+          work.dissolve.draws.Get(),
+          work.blended.Get(),
+          work.wideLanes};
+      CompositeRecordRow(set.records[i], plan, views, work.band.base, work.weights, target,
+                         static_cast<int>(y));
+    }
   }
   const int width = work.width;
   for (int y = y0; y < y1; ++y) {
@@ -115,12 +126,12 @@ bool PsdReader::CompositeBands(const LayerSet& set, BitmapStorage* storage, BMM_
   work.wideLanes = wideLanes && banded_mix_wide::Available();
   if (!work.Allocate(set, width, height)) return false;
   work.weights.FillSampleWeights();
-  PlanRecords(*this, set, width, height, work.plans);
+  PlanRecords(set, width, height, work.plans);
   if (AnyDissolve(work.plans, set.count) && !work.dissolve.cursor.Allocate(work.bandPixels)) return false;
 
   for (int y0 = 0; y0 < height; y0 += work.bandRows) {
     const int y1 = height - y0 < work.bandRows ? height : y0 + work.bandRows;
-    if (!CompositeBand(*this, set, storage, row, work, y0, y1)) return false;
+    if (!CompositeBand(set, storage, row, work, y0, y1)) return false;
   }
   return !work.band.decoder.Held() || work.band.decoder->CheckUndecoded(set);
 }

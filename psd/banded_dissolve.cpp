@@ -6,7 +6,6 @@
 
 #include "psd/banded_record_fetch.h"
 #include "psd/banded_weights.h"
-#include "psd/banded_work.h"
 #include "psd/dissolve.h"
 
 bool DissolveDraws::Reserve(size_t count) {
@@ -29,40 +28,41 @@ bool AnyDissolveInBand(const RecordPlans& plans, int count, int y0, int y1) {
   return false;
 }
 
-bool DrawBandNumbers(const LayerSet& set, BandedWork& work, int y0, int y1) {
-  const size_t pixels = static_cast<size_t>(y1 - y0) * static_cast<size_t>(work.width);
-  int32_t* const cursor = work.dissolve.cursor.Get();
+bool DrawBandNumbers(const LayerSet& set, const RecordPlans& plans, BandSlots& band,
+                     const float* sampleWeights, int width, DissolveDraws& dissolve, int y0, int y1) {
+  const size_t pixels = static_cast<size_t>(y1 - y0) * static_cast<size_t>(width);
+  int32_t* const cursor = dissolve.cursor.Get();
   std::memset(cursor, 0, pixels * sizeof(int32_t));
   bool any = false;
   for (int i = 0; i < set.count; ++i) {
-    const RecordPlan& plan = work.plans.byRecord[i];
+    const RecordPlan& plan = plans.byRecord[i];
     int64_t first = 0, end = 0;
     if (!plan.dissolve || !RowsInBand(plan, y0, y1, &first, &end)) continue;
     const LayerRecord& record = set.records[i];
     RecordViews views = {};
     views.hasTransparency = record.transparencyChannel != -1;
     if (views.hasTransparency &&
-        !FetchTransparency(work.band, record, plan, first, end, kSlotTransparency, &views.transparency))
+        !FetchTransparency(band, record, plan, first, end, kSlotTransparency, &views.transparency))
       return false;
     if (plan.clipBase != nullptr) {
       const LayerRecord& base = *plan.clipBase;
-      const RecordPlan& basePlan = work.plans.byRecord[plan.clipBase - set.records];
+      const RecordPlan& basePlan = plans.byRecord[plan.clipBase - set.records];
       int64_t baseFirst = 0, baseEnd = 0;
       if (RowsInBand(basePlan, y0, y1, &baseFirst, &baseEnd) &&
-          !FetchTransparency(work.band, base, basePlan, baseFirst, baseEnd, kSlotBase, &work.band.base))
+          !FetchTransparency(band, base, basePlan, baseFirst, baseEnd, kSlotBase, &band.base))
         return false;
     }
     for (int64_t y = first; y < end; ++y) {
       // Only the transparency weight tells whether a number is drawn.
       RowWeights weights = {};
       weights.plan = &plan;
-      weights.transparencyTable = work.weights.sample;
+      weights.transparencyTable = sampleWeights;
       if (views.hasTransparency) {
         weights.transparency = views.transparency.Row(y);
         weights.origin = views.transparency.origin;
       }
-      SetClipping(weights, plan, work.band.base, static_cast<int>(y));
-      int32_t* counts = cursor + static_cast<size_t>(y - y0) * work.width;
+      SetClipping(weights, plan, band.base, static_cast<int>(y));
+      int32_t* counts = cursor + static_cast<size_t>(y - y0) * width;
       for (int x = plan.spanBegin; x < plan.spanEnd; ++x) {
         if (weights.TransparencyAt(x) < 1.0f) {
           ++counts[x];
@@ -78,7 +78,7 @@ bool DrawBandNumbers(const LayerSet& set, BandedWork& work, int y0, int y1) {
     cursor[p] = static_cast<int32_t>(total);
     total += static_cast<size_t>(count);
   }
-  if (total > INT32_MAX || !work.dissolve.Reserve(total)) return false;
-  for (size_t n = 0; n < total; ++n) work.dissolve.draws[n] = static_cast<uint16_t>(dissolve::Draw());
+  if (total > INT32_MAX || !dissolve.Reserve(total)) return false;
+  for (size_t n = 0; n < total; ++n) dissolve.draws[n] = static_cast<uint16_t>(dissolve::Draw());
   return true;
 }

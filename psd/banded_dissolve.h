@@ -11,10 +11,9 @@
 #include <cstdint>
 
 #include "psd/banded_plan.h"
+#include "psd/banded_record_fetch.h"
 #include "psd/layer_set.h"
 #include "psd/owned_array.h"
-
-struct BandedWork;
 
 // The numbers of one band and, per pixel of the band, the index of its next.
 struct DissolveDraws {
@@ -35,6 +34,9 @@ bool AnyDissolveInBand(const RecordPlans& plans, int count, int y0, int y1);
 // The dissolve numbers of band [y0, y1), drawn in the walk's order: first
 // how many each pixel draws (one per dissolve record whose transparency
 // weight there is below 1.0), then the numbers, pixel after pixel; each
-// pixel's cursor is left at its first number.
+// pixel's cursor is left at its first number. The records' transparency
+// rows are fetched into `band`, weighed by `sampleWeights` (s × c by sample);
+// the band's rows are `width` columns each.
 // False on a failed fetch, or when the numbers can't be held.
-bool DrawBandNumbers(const LayerSet& set, BandedWork& work, int y0, int y1);
+bool DrawBandNumbers(const LayerSet& set, const RecordPlans& plans, BandSlots& band,
+                     const float* sampleWeights, int width, DissolveDraws& dissolve, int y0, int y1);

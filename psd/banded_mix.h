@@ -1,7 +1,9 @@
 // The mix loops of the banded compositor: a record's blended colour mixed
-// into the band's accumulators over a span of columns, with the very
-// expressions of BlendPixel (blend_modes.cpp, blend_arithmetic.h), in double
-// lanes two at a time, never fused, so that the bits agree.
+// into the band's accumulators over a span of columns, in 128-bit lanes of
+// two doubles, never fused. The blends are BlendPixel's expressions
+// (blend_modes.cpp, blend_arithmetic.h); the mix is either BlendPixel's two
+// products or the one-product difference form, which gives the same bits
+// where every alpha allows it (below).
 #pragma once
 
 #include <cstdint>
@@ -214,8 +216,9 @@ struct AlphaConstant {
 };
 
 // The blend and mix of all three channels over the n columns of a span, in
-// one pass: the same products and sums as BlendPixel's, column by column,
-// channel by channel. The overlay's weights are taken from the destination
+// one pass, column by column, channel by channel: the blend by BlendPixel's
+// products and sums, the mix by its two products or, with kByDifference, by
+// the one-product form. The overlay's weights are taken from the destination
 // before its first channel changes.
 template <typename Blend, bool kByDifference, typename AlphaSource>
 void MixSamples(int32_t* const destination[3], const uint8_t* const source[3], int n,

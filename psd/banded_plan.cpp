@@ -3,36 +3,36 @@
 #include "psd/banded_plan.h"
 
 #include "psd/blend_constants.h"
+#include "psd/blend_modes.h"
 #include "psd/channel_geometry.h"
-#include "psd/psd_reader.h"
 #include "psd/range_pairs.h"
+#include "psd/range_weights.h"
 
 namespace {
 
 // The blended value of every source and destination pair of a per-channel
 // key, taken from BlendPixel itself: with every weight 1.0 alpha is exactly
 // 1, and the accumulator receives the blended source as it is.
-bool FillBlendTable(PsdReader& reader, const BlendKey& key, uint8_t* table) {
+void FillBlendTable(const BlendKey& key, uint8_t* table) {
   for (int s = 0; s < 256; ++s) {
     for (int d = 0; d < 256; ++d) {
       BMM_Color_64 pixel = {static_cast<uint16_t>(d), static_cast<uint16_t>(d),
                             static_cast<uint16_t>(d), 0};
       const uint8_t v = static_cast<uint8_t>(s);
-      reader.BlendPixel(key, &pixel, 1.0f, 1.0f, 1.0f, 1.0f, v, v, v);
+      BlendPixel(key, &pixel, 1.0f, 1.0f, 1.0f, 1.0f, v, v, v);
       table[s * 256 + d] = static_cast<uint8_t>(pixel.r);
     }
   }
-  return true;
 }
 
 // Range weights as RangeWeight forms them: the gray value's ramp, and the
 // least of the channels' ramps when there are pairs (a channel without a pair
 // of its own taking the gray weight). True when every weight is 1.0.
-bool FillRangeTables(PsdReader& reader, const BlendingRanges& ranges, RangeTables& tables) {
+bool FillRangeTables(const BlendingRanges& ranges, RangeTables& tables) {
   bool identity = true;
   for (int sum = 0; sum <= 765; ++sum) {
     const int gray = static_cast<int>(static_cast<double>(sum) * blend::kOneThird);
-    tables.gray[sum] = reader.RampWeight(static_cast<uint8_t>(gray), ranges.graySource);
+    tables.gray[sum] = RampWeight(static_cast<uint8_t>(gray), ranges.graySource);
     identity = identity && tables.gray[sum] == 1.0f;
   }
   tables.pairs = 0;
@@ -42,7 +42,7 @@ bool FillRangeTables(PsdReader& reader, const BlendingRanges& ranges, RangeTable
   }
   for (int k = 0; k < tables.pairs; ++k) {
     for (int v = 0; v < 256; ++v) {
-      tables.channel[k][v] = reader.RampWeight(static_cast<uint8_t>(v), ranges.channelRanges + 8 * k);
+      tables.channel[k][v] = RampWeight(static_cast<uint8_t>(v), ranges.channelRanges + 8 * k);
       identity = identity && tables.channel[k][v] == 1.0f;
     }
   }
@@ -58,7 +58,7 @@ int64_t ClampRows(const LayerRecord& record, int height) {
 
 }  // namespace
 
-void PlanRecords(PsdReader& reader, const LayerSet& set, int width, int height, RecordPlans& plans) {
+void PlanRecords(const LayerSet& set, int width, int height, RecordPlans& plans) {
   int base = -1;
   int baseTransparency = -1;
   int rangeTablesUsed = 0;
@@ -85,7 +85,7 @@ void PlanRecords(PsdReader& reader, const LayerSet& set, int width, int height, 
     if (plan.drawn && plan.form == kFormPerChannel && !large) plan.form = kFormPerPixel;
     if (plan.drawn && plan.form == kFormPerChannel) {
       OwnedArray<uint8_t>& table = plans.blendTables[key];
-      if (!table.Held() && table.Allocate(65536)) FillBlendTable(reader, record.blendKey, table.Get());
+      if (!table.Held() && table.Allocate(65536)) FillBlendTable(record.blendKey, table.Get());
       plan.blendTable = table.Get();
       if (plan.blendTable == nullptr) plan.form = kFormPerPixel;
     }
@@ -109,7 +109,7 @@ void PlanRecords(PsdReader& reader, const LayerSet& set, int width, int height, 
     plan.rangesApply = record.blendingRanges != nullptr;
     plan.rangeTables = nullptr;
     if (plan.drawn && plan.rangesApply) {
-      if (FillRangeTables(reader, *record.blendingRanges, plans.probe)) {
+      if (FillRangeTables(*record.blendingRanges, plans.probe)) {
         plan.rangesApply = false;  // 1.0 for every colour: the weight drops out
       } else {
         ++rangeTablesUsed;
@@ -135,7 +135,7 @@ void PlanRecords(PsdReader& reader, const LayerSet& set, int width, int height, 
   for (int i = 0; i < set.count && filled < rangeTablesUsed; ++i) {
     RecordPlan& plan = plans.byRecord[i];
     if (!plan.drawn || !plan.rangesApply) continue;
-    FillRangeTables(reader, *set.records[i].blendingRanges, plans.rangeTables[filled]);
+    FillRangeTables(*set.records[i].blendingRanges, plans.rangeTables[filled]);
     plan.rangeTables = &plans.rangeTables[filled++];
   }
 }

@@ -10,8 +10,6 @@
 #include "psd/layer_set.h"
 #include "psd/owned_array.h"
 
-class PsdReader;
-
 // Blending-range weights by sample: the gray ramp by the sum of the three
 // samples, and each channel's own ramp where it has a pair.
 struct RangeTables {
@@ -90,4 +88,4 @@ inline bool RowsInBand(const RecordPlan& plan, int y0, int y1, int64_t* first, i
 // Plans every record of `set` over a canvas of width × height into `plans`,
 // whose array of plans holds one a record. Tables that can't be allocated
 // are done without: the records they were for take the per-pixel forms.
-void PlanRecords(PsdReader& reader, const LayerSet& set, int width, int height, RecordPlans& plans);
+void PlanRecords(const LayerSet& set, int width, int height, RecordPlans& plans);

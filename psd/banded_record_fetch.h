@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "psd/banded_fetch.h"
+#include "psd/band_decoder.h"
 #include "psd/banded_plan.h"
 #include "psd/layer_set.h"
 #include "psd/owned_array.h"

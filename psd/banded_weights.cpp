@@ -59,11 +59,10 @@ void SetClipping(RowWeights& w, const RecordPlan& plan, const ChannelView& base,
   }
 }
 
-RowWeights WeightsOfRow(PsdReader& reader, const LayerRecord& record, const RecordPlan& plan,
+RowWeights WeightsOfRow(const LayerRecord& record, const RecordPlan& plan,
                         const RecordViews& views, const WeightTables& tables, const ChannelView& base,
                         int y) {
   RowWeights w = {};
-  w.reader = &reader;
   w.record = &record;
   w.plan = &plan;
   w.origin = views.color[0].origin;

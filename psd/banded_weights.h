@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "psd/banded_fetch.h"
+#include "psd/band_decoder.h"
 #include "psd/banded_plan.h"
 #include "psd/banded_record_fetch.h"
 #include "psd/blend_arithmetic.h"
@@ -15,7 +15,7 @@
 #include "psd/dissolve.h"
 #include "psd/layer_set.h"
 #include "psd/owned_array.h"
-#include "psd/psd_reader.h"
+#include "psd/range_weights.h"
 
 // Weights by sample and alpha, for the record being drawn.
 struct WeightTables {
@@ -36,7 +36,6 @@ struct WeightTables {
 
 // The weights of one record along one row, by canvas column.
 struct RowWeights {
-  PsdReader* reader;
   const LayerRecord* record;
   const RecordPlan* plan;
   int64_t origin;               // column x is byte x − origin of the record's rows below
@@ -79,7 +78,7 @@ struct RowWeights {
     if (plan->rangeTables != nullptr) {
       rangeWeight = TableRangeWeight(*plan->rangeTables, r, g, b);
     } else if (plan->rangesApply) {
-      rangeWeight = reader->RangeWeight(*record->blendingRanges, static_cast<uint8_t>(r),
+      rangeWeight = RangeWeight(*record->blendingRanges, static_cast<uint8_t>(r),
                                         static_cast<uint8_t>(g), static_cast<uint8_t>(b));
     }
   }
@@ -91,7 +90,7 @@ struct RowWeights {
 void SetClipping(RowWeights& w, const RecordPlan& plan, const ChannelView& base, int y);
 
 // The record's weights along row y, from its channels in this band.
-RowWeights WeightsOfRow(PsdReader& reader, const LayerRecord& record, const RecordPlan& plan,
+RowWeights WeightsOfRow(const LayerRecord& record, const RecordPlan& plan,
                         const RecordViews& views, const WeightTables& tables, const ChannelView& base,
                         int y);
 

@@ -3,7 +3,8 @@
 
 #include <new>
 
-#include "psd/banded_fetch.h"
+#include "psd/band_decoder.h"
+#include "psd/band_rows.h"
 #include "psd/packbits_row.h"
 
 namespace {
@@ -16,22 +17,12 @@ constexpr size_t kBandBytes = size_t{2} << 20;
 constexpr size_t kBytesPerBandPixel = 6 + 3 * 4 + 4;
 constexpr int kMostBandRows = 64;
 
-// Rows per band: the band's buffers near kBandBytes, at least one row.
-int BandRowsFor(int width, int height) {
-  const size_t perRow = kBytesPerBandPixel * static_cast<size_t>(width > 0 ? width : 1);
-  size_t rows = kBandBytes / perRow;
-  if (rows < 1) rows = 1;
-  if (rows > static_cast<size_t>(kMostBandRows)) rows = kMostBandRows;
-  if (height > 0 && rows > static_cast<size_t>(height)) rows = static_cast<size_t>(height);
-  return static_cast<int>(rows);
-}
-
 }  // namespace
 
 bool BandedWork::Allocate(const LayerSet& set, int canvasWidth, int height) {
   width = canvasWidth > 0 ? canvasWidth : 0;
-  bandRows = BandRowsFor(canvasWidth, height);
   const size_t columns = canvasWidth > 0 ? static_cast<size_t>(canvasWidth) : 1;
+  bandRows = BandRowsFor(kBytesPerBandPixel * columns, kBandBytes, kMostBandRows, height);
   bandPixels = columns * static_cast<size_t>(bandRows);
   const int count = set.count > 0 ? set.count : 1;
   if (!plans.byRecord.Allocate(static_cast<size_t>(count))) return false;

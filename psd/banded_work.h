@@ -20,7 +20,7 @@ struct BandedWork {
   int width = 0;          // the canvas width
   int bandRows = 0;       // rows of a band
   size_t bandPixels = 0;  // bandRows × width
-  bool wideLanes = false;  // difference-form mixes four columns at a time
+  bool wideLanes = false;  // one-product mixes take 256-bit lanes
   RecordPlans plans;
   BandSlots band;
   WeightTables weights;

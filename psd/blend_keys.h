@@ -16,16 +16,18 @@
 enum class BlendMode {
   kNormal, kDarken, kLighten, kHue, kSaturation, kLuminosity, kColor,
   kMultiply, kScreen, kDissolve, kOverlay, kHardLight, kSoftLight, kDifference,
+  kCount,  // last: the number of modes, one a key of kBlendKeys
 };
 
 // How the banded compositor forms a record's blended colour.
 enum BlendForm {
   kFormNormal,      // the samples as they are
-  kFormMultiply,    // "mul ", computed two lanes at a time
-  kFormScreen,      // "scrn", computed two lanes at a time
+  kFormMultiply,    // "mul ", computed in the mix loops' vector lanes
+  kFormScreen,      // "scrn", computed in the mix loops' vector lanes
   kFormPerChannel,  // a function of source and destination of the same channel: a table
   kFormOverlay,     // "over": per channel, weighted by the destination's sum
   kFormPerPixel,    // through BlendPixel, one call per pixel
+  kFormCount,       // last: the number of forms, which every table by form is sized by
 };
 
 struct BlendKeyEntry {
@@ -82,6 +84,14 @@ constexpr bool ModesArePositional() {
   return true;
 }
 static_assert(ModesArePositional(), "the walk's modes stand in the table's order");
+static_assert(kBlendKeyCount == static_cast<int>(BlendMode::kCount), "one key for every mode");
+
+constexpr bool FormsAreKnown() {
+  for (int i = 0; i < kBlendKeyCount; ++i)
+    if (kBlendKeys[i].form < 0 || kBlendKeys[i].form >= kFormCount) return false;
+  return true;
+}
+static_assert(FormsAreKnown(), "every key's form is one of the forms before kFormCount");
 
 }  // namespace blend_keys_check
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "host/core.h"
+#include "psd/blend_modes.h"
+
 #include "psd/blend_arithmetic.h"
 #include "psd/blend_keys.h"
 #include "psd/dissolve.h"
@@ -50,9 +52,8 @@ void BlendHsv(BlendMode mode, const int d[3], int s[3]) {
 
 }  // namespace
 
-int PsdReader::BlendPixel(BlendKey blendKey, BMM_Color_64* pixel, float rangeWeight,
-                          float transparencyWeight, float maskWeight, float opacityWeight,
-                          uint8_t red, uint8_t green, uint8_t blue) {
+int BlendPixel(BlendKey blendKey, BMM_Color_64* pixel, float rangeWeight, float transparencyWeight,
+               float maskWeight, float opacityWeight, uint8_t red, uint8_t green, uint8_t blue) {
   float alpha = blend::Alpha(rangeWeight, transparencyWeight, maskWeight, opacityWeight);
 
   const int d[3] = {pixel->r, pixel->g, pixel->b};
@@ -103,6 +104,7 @@ int PsdReader::BlendPixel(BlendKey blendKey, BMM_Color_64* pixel, float rangeWei
       for (int i = 0; i < 3; ++i) s[i] = s[i] > d[i] ? s[i] - d[i] : d[i] - s[i];
       break;
     case BlendMode::kNormal:
+    case BlendMode::kCount:  // not a mode: no key has it
       break;
   }
 
@@ -111,4 +113,11 @@ int PsdReader::BlendPixel(BlendKey blendKey, BMM_Color_64* pixel, float rangeWei
   for (int i = 0; i < 3; ++i)
     *channels[i] = static_cast<uint16_t>(blend::Mix(d[i], static_cast<uint8_t>(s[i]), alpha));
   return 1;
+}
+
+int PsdReader::BlendPixel(BlendKey blendKey, BMM_Color_64* pixel, float rangeWeight,
+                          float transparencyWeight, float maskWeight, float opacityWeight,
+                          uint8_t red, uint8_t green, uint8_t blue) {
+  return ::BlendPixel(blendKey, pixel, rangeWeight, transparencyWeight, maskWeight, opacityWeight, red,
+                      green, blue);
 }

@@ -7,6 +7,7 @@
 #include "psd/channel_geometry.h"
 #include "psd/checked_size.h"
 #include "psd/file_io.h"
+#include "psd/owned_array.h"
 #include "psd/packbits_row.h"
 #include "psd/psd_reader.h"
 #include "psd/record_release.h"
@@ -38,22 +39,20 @@ bool CheckCountedRows(FILE* file, const uint16_t* counts, uint32_t first, uint32
   if (first >= end) return true;
   // A block takes whole rows: up to kBlock bytes, or one row longer than that.
   const uint64_t blockBytes = total < kBlock + 65535 ? total : kBlock + 65535;
-  uint8_t* bytes = static_cast<uint8_t*>(AllocateBytes(blockBytes + kPackBitsSlack));
-  uint8_t* row = static_cast<uint8_t*>(AllocateBytes(static_cast<uint64_t>(width) + kPackBitsSlack));
-  bool ok = bytes != nullptr && row != nullptr;
+  MallocArray<uint8_t> bytes, row;
+  bool ok = bytes.Allocate(blockBytes + kPackBitsSlack) &&
+            row.Allocate(static_cast<uint64_t>(width) + kPackBitsSlack);
   for (uint32_t r = first; r < end && ok;) {
     uint32_t stop = r;
     uint64_t taken = 0;
     while (stop < end && (stop == r || taken + CountOf(counts, stop) <= kBlock)) taken += CountOf(counts, stop++);
-    ok = ReadBytes(file, bytes, static_cast<size_t>(taken));
+    ok = ReadBytes(file, bytes.Get(), static_cast<size_t>(taken));
     for (size_t offset = 0; ok && r < stop; ++r) {
       const uint16_t count = CountOf(counts, r);
-      ok = DecodePackBitsBytes(bytes + offset, count, row, width);
+      ok = DecodePackBitsBytes(bytes.Get() + offset, count, row.Get(), width);
       offset += count;
     }
   }
-  std::free(bytes);
-  std::free(row);
   return ok;
 }
 
@@ -133,9 +132,8 @@ int PsdReader::ReadLayerChannels(FILE* file, LayerRecord* record, ChannelLayout 
       continue;
     }
     uint16_t compression = 0;
-    int ok = ReadBytes(file, &compression, 2);
+    int ok = ReadBigEndian(file, &compression);
     if (ok) {
-      SwapBytes16(compression);
       if (compression == kCompressionRaw) {
         ok = ReadRawChannel(file, record, i, layout, context);
       } else if (compression == kCompressionRle) {
@@ -203,17 +201,16 @@ int PsdReader::ReadRleChannel(FILE* file, LayerRecord* record, int channel, Chan
   if (!CheckedMul(rows, tables, &countEntries) || !CheckedMul(countEntries, 2, &countBytes) ||
       !BytesRemain(file, context.documentSize, countBytes))
     return 0;
-  uint16_t* counts = static_cast<uint16_t*>(AllocateBytes(countBytes));
-  if (!counts) return 0;
-  int ok = ReadBytes(file, counts, static_cast<size_t>(countBytes));
+  MallocArray<uint16_t> counts;
+  if (!counts.Allocate(countEntries)) return 0;
+  int ok = ReadBytes(file, counts.Get(), static_cast<size_t>(countBytes));
   if (ok && perLayer) {
-    ok = DecodeRleRows(counts, file, record, channel, rows, width, context);
+    ok = DecodeRleRows(counts.Get(), file, record, channel, rows, width, context);
   } else if (ok) {
     for (int k = 0; k < record->channelCount && ok; ++k)
-      ok = DecodeRleRows(counts + static_cast<uint64_t>(k) * rows, file, record, k, rows, width,
+      ok = DecodeRleRows(counts.Get() + static_cast<uint64_t>(k) * rows, file, record, k, rows, width,
                          context);
   }
-  std::free(counts);
   return ok;
 }
 
@@ -229,8 +226,7 @@ int PsdReader::DecodeRleRows(const uint16_t* counts, FILE* file, LayerRecord* re
   if (!AllocateRows(record, channel, rows, width)) return 0;
   RowTable table = record->planes[channel];
   for (uint32_t r = 0; r < rows; ++r) {
-    uint16_t count = counts[r];
-    SwapBytes16(count);
+    const uint16_t count = CountOf(counts, r);
     if (!DecodePackBitsRow(file, count, width == 0 ? nullptr : table[r], width)) {
       FreeChannelRows(record, channel);
       return 0;
@@ -270,8 +266,7 @@ int PsdReader::ScanRleRows(const uint16_t* counts, FILE* file, uint32_t rows, in
   int64_t position = FilePosition(file);
   if (position < 0) return 0;
   for (uint32_t r = 0; r < rows; ++r) {
-    uint16_t count = counts[r];
-    SwapBytes16(count);
+    const uint16_t count = CountOf(counts, r);
     const int64_t index = static_cast<int64_t>(r) - skipped;
     if (index >= 0 && index < located.rowCount) located.starts[index] = position;
     uint32_t consumed = 0;

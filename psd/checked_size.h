@@ -20,12 +20,6 @@ inline bool CheckedMul(uint64_t a, uint64_t b, uint64_t* product) {
   return true;
 }
 
-inline bool CheckedAdd(uint64_t a, uint64_t b, uint64_t* sum) {
-  if (b > UINT64_MAX - a) return false;
-  *sum = a + b;
-  return true;
-}
-
 // malloc for a 64-bit size: null when it does not fit the address space or
 // the heap refuses. A size of 0 still answers a block of its own.
 inline void* AllocateBytes(uint64_t bytes) {

@@ -6,14 +6,15 @@
 // float operands and rounded to single once, where it is stored. None is
 // clamped, so an inverted mask sample of 255 gives 1 - 255 × c, a tiny
 // negative number, exactly as the arithmetic says.
-#include <new>
-
-#include "psd/banded_fetch.h"
+#include "psd/band_decoder.h"
+#include "psd/band_rows.h"
 #include "psd/blend_constants.h"
+#include "psd/blend_modes.h"
 #include "psd/channel_geometry.h"
+#include "psd/owned_array.h"
 #include "psd/packbits_row.h"
 #include "psd/psd_reader.h"
-#include "psd/range_pairs.h"
+#include "psd/range_weights.h"
 
 namespace {
 
@@ -45,33 +46,6 @@ float MaskWeight(const LayerRecord& record, int x, int y) {
 }
 
 }  // namespace
-
-float PsdReader::RampWeight(uint8_t value, const uint8_t range[4]) {
-  const int v = value, b0 = range[0], b1 = range[1], b2 = range[2], b3 = range[3];
-  if (v < b0) return 0.0f;
-  if (v < b1) return static_cast<float>(static_cast<double>(v - b0) / (b1 - b0));
-  if (v <= b2) return 1.0f;
-  if (v > b3) return 0.0f;
-  return static_cast<float>(static_cast<double>(b3 - v) / (b3 - b2));
-}
-
-float PsdReader::RangeWeight(const BlendingRanges& ranges, uint8_t red, uint8_t green,
-                             uint8_t blue) {
-  const int gray = static_cast<int>(static_cast<double>(red + green + blue) * blend::kOneThird);
-  const float grayWeight = RampWeight(static_cast<uint8_t>(gray), ranges.graySource);
-  if (ranges.channelRanges == nullptr) return grayWeight;
-
-  // A channel without a pair of its own weighs its gray value against the
-  // composite range; no pair beyond those stored is read.
-  const int64_t pairs = RangePairCount(ranges);
-  const uint8_t samples[3] = {red, green, blue};
-  float weight = 0.0f;
-  for (int k = 0; k < 3; ++k) {
-    const float w = k < pairs ? RampWeight(samples[k], ranges.channelRanges + 8 * k) : grayWeight;
-    if (k == 0 || w < weight) weight = w;
-  }
-  return weight;
-}
 
 void PsdReader::CompositePixel(const LayerSet& set, BMM_Color_64* pixel, int x, int y) {
   pixel->r = 0;
@@ -123,10 +97,10 @@ void PsdReader::CompositePixel(const LayerSet& set, BMM_Color_64* pixel, int x, 
     const uint8_t green = SampleAt(record, record.greenChannel, x, y, record.top, record.left);
     const uint8_t blue = SampleAt(record, record.blueChannel, x, y, record.top, record.left);
     const float rangeWeight =
-        record.blendingRanges != nullptr ? RangeWeight(*record.blendingRanges, red, green, blue)
+        record.blendingRanges != nullptr ? ::RangeWeight(*record.blendingRanges, red, green, blue)
                                          : 1.0f;
-    BlendPixel(record.blendKey, pixel, rangeWeight, transparencyWeight, maskWeight,
-               opacityWeight, red, green, blue);
+    ::BlendPixel(record.blendKey, pixel, rangeWeight, transparencyWeight, maskWeight, opacityWeight,
+                 red, green, blue);
   }
 
   // Widened by a shift: 255 becomes 65280.
@@ -156,22 +130,18 @@ bool PsdReader::CompositeLayers(const LayerSet& set, BitmapStorage* storage,
   }
   if (header.mode != kModeGrayscale && header.mode != kModeRgb) return true;
 
-  BMM_Color_64* row = new (std::nothrow) BMM_Color_64[width > 0 ? width : 1];
-  if (row == nullptr) return false;
+  OwnedArray<BMM_Color_64> row;
+  if (!row.Allocate(width > 0 ? width : 1)) return false;
   // Located rows are decoded band by band; held planes are walked per pixel
   // when asked.
-  bool ok = true;
-  if (set.file != nullptr || !context.PerPixelWalk()) {
-    ok = CompositeBands(set, storage, row, width, height, context.WideLanes());
-  } else {
-    for (int y = 0; y < height; ++y) {
-      storage->ReadRowPixels(0, y, width, row);
-      for (int x = 0; x < width; ++x) CompositePixel(set, row + x, x, y);
-      storage->WriteRowPixels(0, y, width, row);
-    }
+  if (set.file != nullptr || !context.PerPixelWalk())
+    return CompositeBands(set, storage, row.Get(), width, height, context.WideLanes());
+  for (int y = 0; y < height; ++y) {
+    storage->ReadRowPixels(0, y, width, row.Get());
+    for (int x = 0; x < width; ++x) CompositePixel(set, &row[x], x, y);
+    storage->WriteRowPixels(0, y, width, row.Get());
   }
-  delete[] row;
-  return ok;
+  return true;
 }
 
 bool PsdReader::WriteIndexBands(const LayerSet& set, BitmapStorage* storage, int width,
@@ -180,24 +150,20 @@ bool PsdReader::WriteIndexBands(const LayerSet& set, BitmapStorage* storage, int
     for (int y = 0; y < height; ++y) storage->WriteRowIndexes(0, y, 0, nullptr);
     return true;
   }
-  // As many rows as fit a few hundred kilobytes, at least one, at most the
-  // canvas's (and a thousand, for the slack each row carries).
-  int bandRows = width >= (1 << 18) ? 1 : (1 << 18) / width;
-  if (bandRows > 1024) bandRows = 1024;
-  if (bandRows > height) bandRows = height > 0 ? height : 1;
+  // As many index rows as fit a few hundred kilobytes (and a thousand at
+  // most, for the slack each row carries).
+  const int bandRows = BandRowsFor(static_cast<size_t>(width), size_t{1} << 18, 1024, height);
   const size_t stride = static_cast<size_t>(width) + kPackBitsSlack;
-  uint8_t* band = new (std::nothrow) uint8_t[static_cast<size_t>(bandRows) * stride];
-  if (band == nullptr) return false;
+  OwnedArray<uint8_t> band;
+  if (!band.Allocate(static_cast<size_t>(bandRows) * stride)) return false;
   BandDecoder decoder(set.file, set);
   bool ok = true;
   for (int y0 = 0; y0 < height && ok; y0 += bandRows) {
     const int y1 = height - y0 < bandRows ? height : y0 + bandRows;
     ChannelView view = {};
-    ok = decoder.Fetch(set.records[0], 0, y0, y1, 0, width, band, stride, &view);
+    ok = decoder.Fetch(set.records[0], 0, y0, y1, 0, width, band.Get(), stride, &view);
     for (int y = y0; y < y1 && ok; ++y)
       storage->WriteRowIndexes(0, y, width, const_cast<uint8_t*>(view.Row(y)));
   }
-  ok = ok && decoder.CheckUndecoded(set);
-  delete[] band;
-  return ok;
+  return ok && decoder.CheckUndecoded(set);
 }

@@ -21,4 +21,5 @@ static_assert(sizeof(DocumentHeader) == 26, "the header is the file's 26 bytes, 
 static_assert(offsetof(DocumentHeader, rows) == 14, "rows starts at byte 14");
 static_assert(offsetof(DocumentHeader, mode) == 24, "mode is the last field");
 
-enum : uint16_t { kModeBitmap = 0, kModeGrayscale = 1, kModeIndexed = 2, kModeRgb = 3 };
+// The colour modes the reader takes; every other mode is refused.
+enum : uint16_t { kModeGrayscale = 1, kModeIndexed = 2, kModeRgb = 3 };

@@ -1,5 +1,4 @@
-// The document header, the byte-order helpers, the file holder and the image
-// information query.
+// The document header, the file holder and the image information query.
 #include <cstring>
 
 #include "psd/byte_order.h"
@@ -7,26 +6,6 @@
 #include "psd/file_io.h"
 #include "psd/image_type.h"
 #include "psd/psd_reader.h"
-
-void SwapBytes16(uint16_t& field) { field = static_cast<uint16_t>((field >> 8) | (field << 8)); }
-
-void SwapBytes16(int16_t& field) {
-  uint16_t bits;
-  std::memcpy(&bits, &field, 2);
-  SwapBytes16(bits);
-  std::memcpy(&field, &bits, 2);
-}
-
-void SwapBytes32(uint32_t& field) {
-  field = (field >> 24) | ((field >> 8) & 0x0000FF00u) | ((field << 8) & 0x00FF0000u) | (field << 24);
-}
-
-void SwapBytes32(int32_t& field) {
-  uint32_t bits;
-  std::memcpy(&bits, &field, 4);
-  SwapBytes32(bits);
-  std::memcpy(&field, &bits, 4);
-}
 
 FileHolder::~FileHolder() { Close(); }
 

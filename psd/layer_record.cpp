@@ -11,18 +11,6 @@
 
 namespace {
 
-bool ReadU32(FILE* file, uint32_t* value) {
-  if (!ReadBytes(file, value, 4)) return false;
-  SwapBytes32(*value);
-  return true;
-}
-
-bool ReadI32(FILE* file, int32_t* value) {
-  if (!ReadBytes(file, value, 4)) return false;
-  SwapBytes32(*value);
-  return true;
-}
-
 bool ExtentsFit(int32_t top, int32_t left, int32_t bottom, int32_t right) {
   return Extent(top, bottom) <= kMaxExtent && Extent(left, right) <= kMaxExtent;
 }
@@ -33,7 +21,7 @@ bool ExtentsFit(int32_t top, int32_t left, int32_t bottom, int32_t right) {
 // mask and is passed over whole.
 bool ReadMaskBlock(FILE* file, LayerRecord* record, int64_t* consumed) {
   uint32_t length = 0;
-  if (!ReadU32(file, &length)) return false;
+  if (!ReadBigEndian(file, &length)) return false;
   *consumed += 4;
   if (length == 0) return true;
   *consumed += length;
@@ -42,11 +30,11 @@ bool ReadMaskBlock(FILE* file, LayerRecord* record, int64_t* consumed) {
   if (!mask) return false;
   record->mask = mask;
   mask->length = length;
-  if (!ReadI32(file, &mask->top) || !ReadI32(file, &mask->left) || !ReadI32(file, &mask->bottom) ||
-      !ReadI32(file, &mask->right) || !ReadBytes(file, &mask->defaultColor, 1) ||
-      !ReadBytes(file, &mask->flags, 1) || !ReadBytes(file, &mask->padding, 2))
+  if (!ReadBigEndian(file, &mask->top) || !ReadBigEndian(file, &mask->left) ||
+      !ReadBigEndian(file, &mask->bottom) || !ReadBigEndian(file, &mask->right) ||
+      !ReadBytes(file, &mask->defaultColor, 1) || !ReadBytes(file, &mask->flags, 1) ||
+      !ReadBigEndian(file, &mask->padding))
     return false;
-  SwapBytes16(mask->padding);
   if (!ExtentsFit(mask->top, mask->left, mask->bottom, mask->right)) return false;
   return SeekRelative(file, static_cast<int64_t>(length) - 20);
 }
@@ -56,7 +44,7 @@ bool ReadMaskBlock(FILE* file, LayerRecord* record, int64_t* consumed) {
 // gets none (the compositor then weighs the layer fully).
 bool ReadRangesBlock(FILE* file, int64_t size, LayerRecord* record, int64_t* consumed) {
   uint32_t length = 0;
-  if (!ReadU32(file, &length)) return false;
+  if (!ReadBigEndian(file, &length)) return false;
   *consumed += 4 + static_cast<int64_t>(length);
   if (length < 8) return SeekRelative(file, length);
   BlendingRanges* ranges = static_cast<BlendingRanges*>(std::calloc(1, sizeof(BlendingRanges)));
@@ -116,12 +104,10 @@ int PsdReader::ReadLayerRecord(FILE* file, LayerRecord* record, LoadContext& con
     if (!record->channelInfo) return 0;
     for (int k = 0; k < record->channelCount; ++k) {
       ChannelInfo& info = record->channelInfo[k];
-      if (!ReadBytes(file, &info.id, 2) || !ReadBytes(file, &info.dataLength, 4)) {
+      if (!ReadBigEndian(file, &info.id) || !ReadBigEndian(file, &info.dataLength)) {
         FreeRecordParts(record);
         return 0;
       }
-      SwapBytes16(info.id);
-      SwapBytes32(info.dataLength);
     }
   }
 

@@ -40,8 +40,7 @@ int PsdReader::ReadLayerRecords(LayerSet& set, FILE* file, LoadContext& context)
   KnowDocumentSize(context.documentSize, file);
   const int64_t sectionStart = FilePosition(file);
   uint32_t sectionLength = 0;
-  if (sectionStart < 0 || !ReadBytes(file, &sectionLength, 4)) return 0;
-  SwapBytes32(sectionLength);
+  if (sectionStart < 0 || !ReadBigEndian(file, &sectionLength)) return 0;
   const int64_t sectionEnd = sectionStart + 4 + static_cast<int64_t>(sectionLength);
   if (sectionLength == 0) {
     set = LayerSet{nullptr, 0, sectionEnd, nullptr};
@@ -49,8 +48,7 @@ int PsdReader::ReadLayerRecords(LayerSet& set, FILE* file, LoadContext& context)
   }
 
   uint32_t infoLength = 0;
-  if (!ReadBytes(file, &infoLength, 4)) return 0;
-  SwapBytes32(infoLength);
+  if (!ReadBigEndian(file, &infoLength)) return 0;
   if (infoLength == 0) {
     // A section without layer information holds no layers; what follows it
     // (global mask information) is passed over, so the image data comes next.
@@ -60,8 +58,7 @@ int PsdReader::ReadLayerRecords(LayerSet& set, FILE* file, LoadContext& context)
   }
 
   int16_t storedCount = 0;
-  if (!ReadBytes(file, &storedCount, 2)) return 0;
-  SwapBytes16(storedCount);
+  if (!ReadBigEndian(file, &storedCount)) return 0;
   // The sign only says where the merged transparency lives; -32768 has no
   // positive 16-bit form.
   if (storedCount == 0 || storedCount == INT16_MIN) return 0;

@@ -6,9 +6,10 @@
 #include <cstdint>
 
 // How a load composites the layers. The host's loads take the banded form on
-// the widest lanes the processor has; the banded form on two lanes gives the
-// same bits, and the per-pixel walk over planes decoded whole is the
-// reference both equal. Tests and benchmarks choose one on the reader.
+// the widest lanes the processor has (256 bits, four doubles, where it has
+// them); the banded form on 128-bit lanes of two doubles gives the same bits,
+// and the per-pixel walk over planes decoded whole is the reference both
+// equal. Tests and benchmarks choose one on the reader.
 enum class CompositorForm { kBandedWideLanes, kBandedTwoLanes, kPerPixelWalk };
 
 // How the channel readers take rows in: decoded into planes (for the
@@ -22,7 +23,7 @@ struct LoadContext {
   explicit LoadContext(CompositorForm form) : compositorForm(form) {}
 
   bool PerPixelWalk() const { return compositorForm == CompositorForm::kPerPixelWalk; }
-  // Whether the banded compositor may mix four columns at a time.
+  // Whether the banded compositor may take 256-bit lanes.
   bool WideLanes() const { return compositorForm != CompositorForm::kBandedTwoLanes; }
   bool LocatesRows() const { return channelIntake != ChannelIntake::kDecodePlanes; }
 

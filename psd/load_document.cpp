@@ -5,11 +5,11 @@
 // (load_failures.cpp) says: reported first; then the layer set released, the
 // storage destroyed and, last, the file closed by its holder.
 #include <cstdio>
-#include <new>
 
 #include "psd/file_holder.h"
 #include "psd/file_io.h"
 #include "psd/image_type.h"
+#include "psd/owned_array.h"
 #include "psd/psd_reader.h"
 
 namespace {
@@ -20,16 +20,13 @@ namespace {
 // the file; without memory for it the file keeps the default buffer.
 class ReadBuffer {
  public:
-  ReadBuffer() : bytes(new (std::nothrow) char[kStreamBufferBytes]) {}
-  ~ReadBuffer() { delete[] bytes; }
-  ReadBuffer(const ReadBuffer&) = delete;
-  ReadBuffer& operator=(const ReadBuffer&) = delete;
+  ReadBuffer() { bytes.Allocate(kStreamBufferBytes); }
   void Attach(FILE* file) {
-    if (bytes != nullptr) std::setvbuf(file, bytes, _IOFBF, kStreamBufferBytes);
+    if (bytes.Held()) std::setvbuf(file, bytes.Get(), _IOFBF, kStreamBufferBytes);
   }
 
  private:
-  char* bytes;
+  OwnedArray<char> bytes;
 };
 
 // The host describes images with 16-bit sizes; a document that does not fit

@@ -13,23 +13,21 @@ constexpr StorageOnFailure kNoStorage = StorageOnFailure::kNoneMade;
 constexpr StorageOnFailure kDestroyed = StorageOnFailure::kDestroyed;
 constexpr LayerSetOnFailure kNoSet = LayerSetOnFailure::kNoneHeld;
 constexpr LayerSetOnFailure kReleased = LayerSetOnFailure::kReleased;
-constexpr FileOnFailure kNotOpened = FileOnFailure::kNotOpened;
-constexpr FileOnFailure kClosed = FileOnFailure::kClosed;
 
 // One row per stage, in stage order.
 constexpr LoadFailure kFailures[] = {
-    // stage                      report                        storage     layer set  file
-    {LoadStage::kOpenState,       Code(kIOErrorAlreadyOpen),    kNoStorage, kNoSet,    kNotOpened},
-    {LoadStage::kOpenFile,        kNullText,                    kNoStorage, kNoSet,    kNotOpened},
-    {LoadStage::kHeader,          Code(kIOErrorHeader),         kNoStorage, kNoSet,    kClosed},
-    {LoadStage::kSupportedType,   kUnsupported,                 kNoStorage, kNoSet,    kClosed},
-    {LoadStage::kCreateStorage,   Code(kIOErrorNoStorage),      kNoStorage, kNoSet,    kClosed},
-    {LoadStage::kReserveImage,    Code(kIOErrorReserve),        kDestroyed, kNoSet,    kClosed},
-    {LoadStage::kColorModeData,   kNullText,                    kDestroyed, kNoSet,    kClosed},
-    {LoadStage::kImageResources,  kNullText,                    kDestroyed, kNoSet,    kClosed},
-    {LoadStage::kLayerSection,    kNullText,                    kDestroyed, kNoSet,    kClosed},
-    {LoadStage::kMergedImage,     kNullText,                    kDestroyed, kReleased, kClosed},
-    {LoadStage::kComposite,       kNullText,                    kDestroyed, kReleased, kClosed},
+    // stage                      report                        storage     layer set
+    {LoadStage::kOpenState,       Code(kIOErrorAlreadyOpen),    kNoStorage, kNoSet},
+    {LoadStage::kOpenFile,        kNullText,                    kNoStorage, kNoSet},
+    {LoadStage::kHeader,          Code(kIOErrorHeader),         kNoStorage, kNoSet},
+    {LoadStage::kSupportedType,   kUnsupported,                 kNoStorage, kNoSet},
+    {LoadStage::kCreateStorage,   Code(kIOErrorNoStorage),      kNoStorage, kNoSet},
+    {LoadStage::kReserveImage,    Code(kIOErrorReserve),        kDestroyed, kNoSet},
+    {LoadStage::kColorModeData,   kNullText,                    kDestroyed, kNoSet},
+    {LoadStage::kImageResources,  kNullText,                    kDestroyed, kNoSet},
+    {LoadStage::kLayerSection,    kNullText,                    kDestroyed, kNoSet},
+    {LoadStage::kMergedImage,     kNullText,                    kDestroyed, kNoSet},
+    {LoadStage::kComposite,       kNullText,                    kDestroyed, kReleased},
 };
 
 constexpr bool RowsInStageOrder() {

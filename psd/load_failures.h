@@ -29,18 +29,17 @@ struct LoadReport {
 };
 
 // What is left when the stage refuses. A storage exists from kReserveImage
-// on, a layer set from kMergedImage on (a refused layer section has already
-// freed what it read); the file is closed by the holder of the one who opened it.
+// on, a layer set only at kComposite: a refused layer section or merged image
+// has already freed what it read. The file is not in the table: the holder of
+// whoever opened it closes it.
 enum class StorageOnFailure { kNoneMade, kDestroyed };
 enum class LayerSetOnFailure { kNoneHeld, kReleased };
-enum class FileOnFailure { kNotOpened, kClosed };
 
 struct LoadFailure {
   LoadStage stage;
   LoadReport report;
   StorageOnFailure storage;
   LayerSetOnFailure layerSet;
-  FileOnFailure file;
 };
 
 // The row of a stage other than kNone.

@@ -3,31 +3,25 @@
 // The modules are built for the Microsoft target without a C++ standard
 // library: platform/msvc supplies <new> and the C headers only, so there is
 // no <vector>, no <memory> and no <utility>. These holders stand in for them:
-// each owns one block, releases it when it is destroyed or given another, and
-// moves but never copies. An allocation that is refused leaves the holder
+// each owns one block and releases it when it is destroyed or given another;
+// none is copied or moved. An allocation that is refused leaves the holder
 // empty and answers false; nothing throws.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
-// The owning part the holders below share: a pointer released by `Release`.
+// The owning part the holders below share: a pointer released by `Release`,
+// which is never handed null.
 template <typename T, void (*Release)(T*)>
 class HeapHolder {
  public:
   HeapHolder() = default;
-  ~HeapHolder() { Release(held); }
+  ~HeapHolder() { Take(nullptr); }
   HeapHolder(const HeapHolder&) = delete;
   HeapHolder& operator=(const HeapHolder&) = delete;
-  HeapHolder(HeapHolder&& other) noexcept : held(other.held) { other.held = nullptr; }
-  HeapHolder& operator=(HeapHolder&& other) noexcept {
-    if (this != &other) {
-      Take(other.held);
-      other.held = nullptr;
-    }
-    return *this;
-  }
 
   T* Get() const { return held; }
   bool Held() const { return held != nullptr; }
@@ -35,7 +29,7 @@ class HeapHolder {
  protected:
   // Releases what it held and holds `block` (null holds nothing).
   bool Take(T* block) {
-    Release(held);
+    if (held != nullptr) Release(held);
     held = block;
     return held != nullptr;
   }
@@ -81,15 +75,23 @@ class OwnedObject : public HeapHolder<T, DeleteObject<T>> {
   T& operator*() const { return *this->Get(); }
 };
 
-// A block of plain items from the C runtime heap (malloc), released with free.
+// A block of plain items from the C runtime heap, released with free.
 template <typename T>
 class MallocArray : public HeapHolder<T, FreeBlock<T>> {
  public:
-  // Releases what it held and holds room for `count` items, not set. False,
-  // holding nothing, when refused. The caller keeps count × sizeof(T) in range.
-  bool Allocate(size_t count) {
-    this->Take(nullptr);
-    return this->Take(static_cast<T*>(std::malloc(count * sizeof(T))));
-  }
+  // Releases what it held and holds room for `count` items, not set (malloc)
+  // or zero-filled (calloc). A count of 0 still holds a block; a size beyond
+  // the address space is refused. False, holding nothing, when refused.
+  bool Allocate(uint64_t count) { return Hold(count, false); }
+  bool AllocateZeroed(uint64_t count) { return Hold(count, true); }
   T& operator[](size_t index) const { return this->Get()[index]; }
+
+ private:
+  bool Hold(uint64_t count, bool zeroed) {
+    this->Take(nullptr);
+    if (count > SIZE_MAX / sizeof(T)) return false;
+    const size_t items = count == 0 ? 1 : static_cast<size_t>(count);
+    void* block = zeroed ? std::calloc(items, sizeof(T)) : std::malloc(items * sizeof(T));
+    return this->Take(static_cast<T*>(block));
+  }
 };

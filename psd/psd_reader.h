@@ -101,6 +101,8 @@ class PsdReader : public BitmapIO {
   // Compositor (compositor.cpp): every row of the storage, in the context's form.
   bool CompositeLayers(const LayerSet& set, BitmapStorage* storage, const LoadContext& context);
   void CompositePixel(const LayerSet& set, BMM_Color_64* pixel, int x, int y);
+  // The range weights (range_weights.cpp), which use no reader state: these
+  // forward to the free functions of range_weights.h.
   float RangeWeight(const BlendingRanges& ranges, uint8_t red, uint8_t green, uint8_t blue);
   float RampWeight(uint8_t value, const uint8_t range[4]);
   // The banded form (banded_compositor.cpp): every row of the storage through
@@ -108,15 +110,17 @@ class PsdReader : public BitmapIO {
   // as CompositePixel's walk. The records' samples come from their planes, or
   // from the set's file for records whose rows are located. False when its
   // working memory can't be allocated (nothing written then) or a located
-  // row can't be read or decoded. With `wideLanes` it mixes four columns at
-  // a time where the processor has the lanes for it; without, two (the same
-  // bits).
+  // row can't be read or decoded. With `wideLanes` its one-product mixes
+  // take 256-bit lanes where the processor has them; without, every mix
+  // takes 128-bit lanes (the same bits).
   bool CompositeBands(const LayerSet& set, BitmapStorage* storage, BMM_Color_64* row, int width,
                       int height, bool wideLanes);
-  // The index rows of an indexed set whose rows are located, a band at a time.
+  // The index rows of an indexed set whose rows are located, a band at a time
+  // (compositor.cpp).
   bool WriteIndexBands(const LayerSet& set, BitmapStorage* storage, int width, int height);
 
-  // Blend modes (blend_modes.cpp).
+  // Blend modes (blend_modes.cpp): forwards to the free BlendPixel of
+  // blend_modes.h, which uses no reader state.
   int BlendPixel(BlendKey blendKey, BMM_Color_64* pixel, float rangeWeight, float transparencyWeight,
                  float maskWeight, float opacityWeight, uint8_t red, uint8_t green, uint8_t blue);
 

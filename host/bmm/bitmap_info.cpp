@@ -1,25 +1,33 @@
 // The image description and the bitmap handle.
 #include <cstring>
-#include <new>
 
-#include "host/bmm.h"
-#include "host/standin.h"
+#include "image_description.h"
 
-BitmapInfo::BitmapInfo()
-    : width(0), height(0), type(0), pixelAspect(0.0f), firstFrame(0), lastFrame(0), extraWord(0) {
-  std::memset(path, 0, sizeof path);
+void ClearImageDescription(BitmapInfo* info) {
+  std::memset(info->path, 0, sizeof info->path);
+  info->width = 0;
+  info->height = 0;
+  info->type = 0;
+  info->pixelAspect = 0.0f;
+  info->firstFrame = 0;
+  info->lastFrame = 0;
+  info->extraWord = 0;
 }
 
-void BitmapInfo::SetPath(const char* newPath) {
-  if (!newPath) {
-    path[0] = '\0';
+void CopyImagePath(BitmapInfo* info, const char* path) {
+  if (!path) {
+    info->path[0] = '\0';
     return;
   }
-  size_t length = std::strlen(newPath);
-  if (length >= sizeof path) length = sizeof path - 1;
-  std::memmove(path, newPath, length);
-  path[length] = '\0';
+  size_t length = std::strlen(path);
+  if (length >= sizeof info->path) length = sizeof info->path - 1;
+  std::memmove(info->path, path, length);
+  info->path[length] = '\0';
 }
+
+BitmapInfo::BitmapInfo() { ClearImageDescription(this); }
+
+void BitmapInfo::SetPath(const char* newPath) { CopyImagePath(this, newPath); }
 
 void BitmapInfo::CopyImageInfo(BitmapInfo* from) {
   if (!from || from == this) return;
@@ -39,10 +47,4 @@ Bitmap::Bitmap(BitmapManager* bitmapManager, BitmapStorage* bitmapStorage)
 int Bitmap::PutPixels(int x, int y, int count, BMM_Color_64* pixels) {
   if (!storage) return 0;
   return storage->WriteRowPixels(x, y, count, pixels) ? 1 : 0;
-}
-
-void StandInInitBitmapInfo(BitmapInfo* info) { new (info) BitmapInfo(); }
-void StandInSetBitmapPath(BitmapInfo* info, const char* path) { info->SetPath(path); }
-BitmapStorage* StandInCreateStorage(BitmapManager* manager, unsigned type) {
-  return BMMCreateStorage(manager, type);
 }

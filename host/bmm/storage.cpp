@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "image_description.h"
 #include "bmm_state.h"
 #include "host/standin.h"
 
@@ -189,7 +190,9 @@ class MemoryStorage : public BitmapStorage {
 
 }  // namespace
 
-BitmapStorage* BMMCreateStorage(BitmapManager*, unsigned type) {
+BitmapStorage* BMMCreateStorage(BitmapManager*, unsigned type) { return MakeStandInStorage(type); }
+
+BitmapStorage* MakeStandInStorage(unsigned type) {
   if (Faults().failNextCreate) {
     Faults().failNextCreate = false;
     return nullptr;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "psd/blend_keys.h"
 #include "psd/psd_reader.h"
 
 namespace {
@@ -74,7 +75,9 @@ const BlendCase kCases[] = {
     {"sat ", {255, 0, 0}, {128, 128, 128}, {255, 255, 255}},
     {"lum ", {255, 0, 0}, {0, 0, 0}, {0, 0, 0}},
     {"colr", {0, 0, 128}, {0, 255, 0}, {0, 128, 0}},
-    // Keys that are none of the fourteen blend as "norm".
+    // At full transparency nothing is drawn and "diss" blends as "norm".
+    {"diss", {10, 20, 30}, {200, 100, 0}, {200, 100, 0}},
+    // Keys the reader doesn't know blend as "norm".
     {"xyzw", {10, 20, 30}, {200, 100, 0}, {200, 100, 0}},
     {"MUL ", {10, 20, 30}, {200, 100, 0}, {200, 100, 0}},
     {"hlit", {10, 20, 30}, {200, 100, 0}, {200, 100, 0}},
@@ -92,6 +95,15 @@ std::string CaseName(const ::testing::TestParamInfo<BlendCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyTable, ::testing::ValuesIn(kCases), CaseName);
+
+// A key added to the reader's table comes with the values its formula gives.
+TEST(KeyTableCoverage, EveryKnownKeyHasAnExpectedValue) {
+  for (const BlendKeyEntry& entry : kBlendKeys) {
+    bool found = false;
+    for (const BlendCase& c : kCases) found = found || std::memcmp(c.key, entry.code, 4) == 0;
+    EXPECT_TRUE(found) << '"' << entry.code << "\" has no case in kCases";
+  }
+}
 
 TEST(BlendAlpha, OpacityOfFullSampleIsExactlyOne) {
   Weights w;

@@ -136,6 +136,18 @@ TEST(LoadFailures, EachStageRefusesWithItsReportAndLeavesNothing) {
   }
 }
 
+// A stage added to the failure table comes with a document that makes it
+// refuse; the composite, which only a lack of memory refuses, has the test
+// below.
+TEST(LoadFailures, EveryStageHasACase) {
+  const std::vector<StageCase> cases = StageCases();
+  for (int s = 0; s < static_cast<int>(LoadStage::kComposite); ++s) {
+    bool found = false;
+    for (const StageCase& c : cases) found = found || static_cast<int>(c.stage) == s;
+    EXPECT_TRUE(found) << "stage " << s << " has no case in StageCases";
+  }
+}
+
 // Only a lack of memory refuses the composite of a sound document: every
 // request of a layered load fails in turn, and wherever that makes the
 // composite refuse, the layer set read before it must be released. Raw

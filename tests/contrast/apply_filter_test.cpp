@@ -193,7 +193,7 @@ TEST_F(ApplyFilterTest, NothingToDoAnswersOneWithoutTouchingTheBitmap) {
     EXPECT_EQ(Apply(), 1);
     EXPECT_TRUE(sentMessages.empty());
     EXPECT_EQ(RowsEqualTo(Pixel(100, 200, 300, 400)), c.height);
-    EXPECT_NE(filter.transferTable, nullptr);  // built all the same
+    EXPECT_NE(filter.transferTable.Get(), nullptr);  // built all the same
     delete bitmap;
     delete storage;
     bitmap = nullptr;
@@ -204,7 +204,7 @@ TEST_F(ApplyFilterTest, NothingToDoAnswersOneWithoutTouchingTheBitmap) {
 TEST_F(ApplyFilterTest, WithoutSourceAnswersZeroAndBuildsNoTable) {
   filter.settings.brightness = 0.5f;
   EXPECT_EQ(Apply(), 0);
-  EXPECT_EQ(filter.transferTable, nullptr);
+  EXPECT_EQ(filter.transferTable.Get(), nullptr);
   EXPECT_TRUE(sentMessages.empty());
 }
 
@@ -270,7 +270,7 @@ TEST_F(ApplyFilterTest, MemoryRunningOutAnswersZeroAndLeavesTheBitmap) {
     RefuseNextAllocationOf(c.refused);
     EXPECT_EQ(Apply(), 0);
     RefuseNextAllocationOf(0);
-    EXPECT_EQ(filter.transferTable != nullptr, c.tableHeld);
+    EXPECT_EQ(filter.transferTable.Get() != nullptr, c.tableHeld);
     EXPECT_EQ(HeadlessLiveLocalBlocks(), blocksBefore + (c.tableHeld ? 1 : 0));
     EXPECT_TRUE(sentMessages.empty());
     EXPECT_EQ(RowsEqualTo(before), 2);

@@ -14,9 +14,9 @@ std::vector<uint16_t> TableFor(float contrast) {
   ContrastFilter filter;
   filter.settings.contrast = contrast;
   EXPECT_EQ(filter.BuildTransferTable(), 1);
-  EXPECT_NE(filter.transferTable, nullptr);
-  if (filter.transferTable == nullptr) return {};
-  return std::vector<uint16_t>(filter.transferTable, filter.transferTable + kTransferTableSize);
+  EXPECT_NE(filter.transferTable.Get(), nullptr);
+  if (filter.transferTable.Get() == nullptr) return {};
+  return std::vector<uint16_t>(filter.transferTable.Get(), filter.transferTable.Get() + kTransferTableSize);
 }
 
 struct Entry {
@@ -114,8 +114,8 @@ TEST(TransferTable, RebuildingReplacesTheTable) {
   ASSERT_EQ(filter.BuildTransferTable(), 1);
   filter.settings.contrast = -1.0f;
   ASSERT_EQ(filter.BuildTransferTable(), 1);
-  EXPECT_EQ(filter.transferTable[0], 65535);
-  EXPECT_EQ(filter.transferTable[65535], 1);
+  EXPECT_EQ(filter.transferTable.Get()[0], 65535);
+  EXPECT_EQ(filter.transferTable.Get()[65535], 1);
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 
 class BitmapInfo;
 
-// The stand-in's C functions behind these views (host/standin.h).
+// The stand-in's C functions behind these views, declared in host/standin.h
+// too and defined in host/bmm/foreign_entries.cpp.
 extern "C" {
 BMM_API void StandInInitBitmapInfo(BitmapInfo* info);
 BMM_API void StandInSetBitmapPath(BitmapInfo* info, const char* path);

@@ -1,7 +1,7 @@
 // Band rows of a channel: views into held planes, or rows decoded from the
 // document. A band's run-length rows of one channel lie one after the other
 // in the file, so they are read with one read and decoded from memory.
-#include "psd/banded_fetch.h"
+#include "psd/band_decoder.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,7 @@
-// The samples of a channel along the rows of one band, as the compositor
-// reads them: from planes held whole, or decoded from the document for the
-// band alone.
+// The samples of a channel along the rows of one band, as the banded
+// compositor and the index bands of an indexed document read them: from
+// planes held whole, or decoded from the document for the band alone by the
+// band decoder.
 #pragma once
 
 #include <cstddef>
