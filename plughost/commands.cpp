@@ -1,5 +1,6 @@
 // What the commands share.
 #include "commands.h"
+#include "console.h"
 
 #include <cstdio>
 
@@ -7,12 +8,12 @@
 #include "module_paths.h"
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "plughost: %s\n", message.c_str());
+  PrintFormatted(stderr, "plughost: %s\n", message.c_str());
   return kExitFailure;
 }
 
 int FailLine(const std::string& line, int status) {
-  std::fprintf(stderr, "%s\n", line.c_str());
+  PrintFormatted(stderr, "%s\n", line.c_str());
   return status;
 }
 

@@ -53,7 +53,7 @@ std::string Compression(const DocumentFacts& facts) {
 
 void PrintText(const std::string& shown, const DocumentFacts& facts, const BitmapInfo& info,
                const std::string& refusal) {
-  std::printf("file: %s\ncolour mode: %s\nbits per channel: %u\nchannels: %u\n"
+  PrintFormatted(stdout, "file: %s\ncolour mode: %s\nbits per channel: %u\nchannels: %u\n"
               "size: %d x %d\nlayers: %s\nmerged image: %s\ncompression: %s\n"
               "supported: %s\nwidth: %u\nheight: %u\ntype: %d (%s)\n",
               shown.c_str(), ModeName(facts.mode).c_str(), facts.depth, facts.channels,
@@ -65,7 +65,7 @@ void PrintText(const std::string& shown, const DocumentFacts& facts, const Bitma
 
 void PrintJson(const std::string& shown, const DocumentFacts& facts, const BitmapInfo& info,
                const std::string& refusal) {
-  std::printf("{\"file\":%s,\"mode\":%s,\"bits\":%u,\"channels\":%u,\"columns\":%d,\"rows\":%d,"
+  PrintFormatted(stdout, "{\"file\":%s,\"mode\":%s,\"bits\":%u,\"channels\":%u,\"columns\":%d,\"rows\":%d,"
               "\"layers\":%s,\"merged\":%s,\"compression\":%s,\"supported\":%s,%s"
               "\"width\":%u,\"height\":%u,\"type\":%d}\n",
               Json(shown).c_str(), Json(ModeName(facts.mode)).c_str(), facts.depth,
@@ -107,10 +107,10 @@ int DescribeOne(const Options& options, ReaderSession* reader, const std::string
   if (options.json) {
     const std::string prefix = input.Shown() + ": ";
     const bool named = outcome.message.compare(0, prefix.size(), prefix) == 0;
-    std::printf("{\"file\":%s,\"error\":%s}\n", Json(input.Shown()).c_str(),
+    PrintFormatted(stdout, "{\"file\":%s,\"error\":%s}\n", Json(input.Shown()).c_str(),
                 Json(named ? outcome.message.substr(prefix.size()) : outcome.message).c_str());
   }
-  std::fprintf(stderr, "%s\n", outcome.message.c_str());
+  PrintFormatted(stderr, "%s\n", outcome.message.c_str());
   return outcome.status;
 }
 
@@ -122,7 +122,7 @@ int RunInfo(const Options& options) {
   if (!reader.Open(ReaderModulePath(options), &error)) return Fail(error);
   int status = kExitSuccess;
   for (size_t i = 0; i < options.positional.size(); ++i) {
-    if (i > 0 && !options.json) std::printf("\n");
+    if (i > 0 && !options.json) PrintFormatted(stdout, "\n");
     const int one = DescribeOne(options, &reader, options.positional[i]);
     if (status == kExitSuccess || one == kExitFailure) status = one;
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "console.h"
 #include "exit_status.h"
 #include "list_file.h"
 #include "name_pattern.h"
