@@ -180,19 +180,44 @@ bool ReaderPath(const std::string& path, size_t longest, std::string* narrow, st
     return true;
   }
   if (sayable)
-    *reason = "path longer than the host's " + std::to_string(longest) +
-              " characters, and it has no shorter form";
+    *reason = "path longer than the host's " + std::to_string(longest) + " characters" +
+              (shortName.empty() ? ", and it has no short 8.3 form" : ", even in its short 8.3 form");
   else
     *reason = "the reader module cannot open this name: it cannot be written in the system's code page " +
               std::to_string(GetACP()) + " and has no short name that can; rename it or copy it to a plainer name";
   return false;
 }
 
+namespace {
+
+// What a path in its "\\?\" form names, by its attributes: the C runtime's
+// stat is not to be trusted with that form, and no device has such a path.
+PathInfo InspectLongPath(const std::wstring& system, PathInfo info) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(system.c_str(), GetFileExInfoStandard, &data)) {
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
+      info.kind = PathKind::kOther;
+      info.error = SystemErrorText(code);
+    }
+    return info;
+  }
+  const bool directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  info.kind = directory ? PathKind::kDirectory : PathKind::kRegular;
+  info.permissions = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  info.size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return info;
+}
+
+}  // namespace
+
 PathInfo InspectPath(const std::string& path) {
   PathInfo info;
   info.resolved = path;
+  const std::wstring system = SystemPath(path);
+  if (system.size() >= kLongPath) return InspectLongPath(system, info);
   struct _stat64 st;
-  if (_wstat64(SystemPath(path).c_str(), &st) != 0) {
+  if (_wstat64(system.c_str(), &st) != 0) {
     if (errno != ENOENT) {
       info.kind = PathKind::kOther;
       info.error = LastSystemError();

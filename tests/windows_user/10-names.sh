@@ -94,7 +94,7 @@ if [ "$PHASE" = headless ]; then
   cp "$in/plain.psd" "$deep/plain.psd"
   plughost load "${reader[@]}" "$(winpath "$deep/plain.psd")" "$(winpath "$deep/out.png")"
   expect_status 1 "an input too deep for the reader"
-  expect_stderr "$(winpath "$deep/plain.psd"): path longer than the host's 259 characters, and it has no shorter form" \
+  expect_stderr "$(winpath "$deep/plain.psd"): path longer than the host's 259 characters, even in its short 8.3 form" \
     "an input too deep for the reader"
   [ ! -e "$deep/out.png" ] || fail "an input too deep for the reader: an output was written"
 
