@@ -1,9 +1,9 @@
 // What the commands share.
 #include "commands.h"
-#include "console.h"
 
 #include <cstdio>
 
+#include "console.h"
 #include "exit_status.h"
 #include "module_paths.h"
 

@@ -54,28 +54,28 @@ std::string Compression(const DocumentFacts& facts) {
 void PrintText(const std::string& shown, const DocumentFacts& facts, const BitmapInfo& info,
                const std::string& refusal) {
   PrintFormatted(stdout, "file: %s\ncolour mode: %s\nbits per channel: %u\nchannels: %u\n"
-              "size: %d x %d\nlayers: %s\nmerged image: %s\ncompression: %s\n"
-              "supported: %s\nwidth: %u\nheight: %u\ntype: %d (%s)\n",
-              shown.c_str(), ModeName(facts.mode).c_str(), facts.depth, facts.channels,
-              facts.columns, facts.rows, Layers(facts).c_str(),
-              facts.mergedStored ? "stored" : "not stored", Compression(facts).c_str(),
-              refusal.empty() ? "yes" : ("no, " + refusal).c_str(), info.width, info.height,
-              info.type, TypeName(info.type));
+                         "size: %d x %d\nlayers: %s\nmerged image: %s\ncompression: %s\n"
+                         "supported: %s\nwidth: %u\nheight: %u\ntype: %d (%s)\n",
+                         shown.c_str(), ModeName(facts.mode).c_str(), facts.depth, facts.channels,
+                         facts.columns, facts.rows, Layers(facts).c_str(),
+                         facts.mergedStored ? "stored" : "not stored", Compression(facts).c_str(),
+                         refusal.empty() ? "yes" : ("no, " + refusal).c_str(), info.width, info.height,
+                         info.type, TypeName(info.type));
 }
 
 void PrintJson(const std::string& shown, const DocumentFacts& facts, const BitmapInfo& info,
                const std::string& refusal) {
   PrintFormatted(stdout, "{\"file\":%s,\"mode\":%s,\"bits\":%u,\"channels\":%u,\"columns\":%d,\"rows\":%d,"
-              "\"layers\":%s,\"merged\":%s,\"compression\":%s,\"supported\":%s,%s"
-              "\"width\":%u,\"height\":%u,\"type\":%d}\n",
-              Json(shown).c_str(), Json(ModeName(facts.mode)).c_str(), facts.depth,
-              facts.channels, facts.columns, facts.rows,
-              facts.layers < 0 ? "null" : std::to_string(facts.layers).c_str(),
-              facts.mergedStored ? "true" : "false",
-              facts.mergedStored ? Json(Compression(facts)).c_str() : "null",
-              refusal.empty() ? "true" : "false",
-              refusal.empty() ? "" : ("\"reason\":" + Json(refusal) + ",").c_str(), info.width,
-              info.height, info.type);
+                         "\"layers\":%s,\"merged\":%s,\"compression\":%s,\"supported\":%s,%s"
+                         "\"width\":%u,\"height\":%u,\"type\":%d}\n",
+                         Json(shown).c_str(), Json(ModeName(facts.mode)).c_str(), facts.depth,
+                         facts.channels, facts.columns, facts.rows,
+                         facts.layers < 0 ? "null" : std::to_string(facts.layers).c_str(),
+                         facts.mergedStored ? "true" : "false",
+                         facts.mergedStored ? Json(Compression(facts)).c_str() : "null",
+                         refusal.empty() ? "true" : "false",
+                         refusal.empty() ? "" : ("\"reason\":" + Json(refusal) + ",").c_str(), info.width,
+                         info.height, info.type);
 }
 
 // Reads one document's description: prints it and answers 0 (or 3 for a kind
@@ -108,7 +108,7 @@ int DescribeOne(const Options& options, ReaderSession* reader, const std::string
     const std::string prefix = input.Shown() + ": ";
     const bool named = outcome.message.compare(0, prefix.size(), prefix) == 0;
     PrintFormatted(stdout, "{\"file\":%s,\"error\":%s}\n", Json(input.Shown()).c_str(),
-                Json(named ? outcome.message.substr(prefix.size()) : outcome.message).c_str());
+                           Json(named ? outcome.message.substr(prefix.size()) : outcome.message).c_str());
   }
   PrintFormatted(stderr, "%s\n", outcome.message.c_str());
   return outcome.status;
