@@ -190,9 +190,10 @@ bool ReaderPath(const std::string& path, size_t longest, std::string* narrow, st
 
 namespace {
 
-// What a path in its "\\?\" form names, by its attributes: the C runtime's
-// stat is not to be trusted with that form, and no device has such a path.
-PathInfo InspectLongPath(const std::wstring& system, PathInfo info) {
+// What a path names, by its attributes: for the "\\?\" form and a path that
+// ends in a separator (a folder typed as "C:\out\"), which the C runtime's
+// stat does not take. No device has such a path.
+PathInfo InspectByAttributes(const std::wstring& system, PathInfo info) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(system.c_str(), GetFileExInfoStandard, &data)) {
     const DWORD code = GetLastError();
@@ -215,7 +216,8 @@ PathInfo InspectPath(const std::string& path) {
   PathInfo info;
   info.resolved = path;
   const std::wstring system = SystemPath(path);
-  if (system.size() >= kLongPath) return InspectLongPath(system, info);
+  if (system.size() >= kLongPath || system.back() == L'\\' || system.back() == L'/')
+    return InspectByAttributes(system, info);
   struct _stat64 st;
   if (_wstat64(system.c_str(), &st) != 0) {
     if (errno != ENOENT) {

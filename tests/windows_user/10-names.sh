@@ -53,9 +53,9 @@ if [ "$PHASE" = headless ]; then
   expect_in_stdout "file: $(winpath "$in/${names[0]}.psd")" "info"
   expect_in_stdout "file: $(winpath "$in/${names[2]}.psd")" "info"
 
-  # A wildcard, into an --out-dir of such a name.
+  # A wildcard, into an --out-dir of such a name, typed with a trailing \.
   mkdir -p "$root/出力 😀"
-  plughost load "${reader[@]}" "$(winpath "$in")\\*.psd" --out-dir "$(winpath "$root/出力 😀")"
+  plughost load "${reader[@]}" "$(winpath "$in")\\*.psd" --out-dir "$(winpath "$root/出力 😀")\\"
   expect_status 0 "a wildcard"
   expect_batch_notes "$root/出力 😀" "a wildcard"
   expect_outputs "$root/出力 😀" "" "a wildcard"
