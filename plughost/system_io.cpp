@@ -172,8 +172,15 @@ bool ReaderPath(const std::string& path, size_t longest, std::string* narrow, st
     *narrow = plain;
     return true;
   }
-  // The 8.3 name, where the volume keeps them: ASCII for any long name.
-  const std::wstring shortName = ShortName(wide);
+  // The 8.3 name, where the volume keeps them: ASCII for any long name. A
+  // long path is asked about in its "\\?\" form, and the answer given back
+  // in the plain one.
+  const std::wstring system = SystemPath(path);
+  std::wstring shortName = ShortName(system);
+  if (system != wide && shortName.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+    shortName.replace(0, 8, L"\\\\");
+  else if (system != wide && shortName.compare(0, 4, L"\\\\?\\") == 0)
+    shortName.erase(0, 4);
   std::string shortForm;
   if (!shortName.empty() && AnsiForm(shortName, &shortForm) && shortForm.size() <= longest) {
     *narrow = shortForm;
