@@ -17,7 +17,7 @@ std::string OutputInFolder(const std::string& folder, const std::string& input) 
   const size_t dot = name.find_last_of('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   const char last = folder.back();
-  return folder + (last == '/' || last == '\\' ? "" : "/") + name + ".png";
+  return folder + (last == '/' || last == '\\' ? "" : std::string(1, kPathSeparator)) + name + ".png";
 }
 
 // The outputs a batch has written (or is writing), each with the input it came from.
@@ -67,7 +67,7 @@ Outcome ConvertUnlessInTheWay(const Options& options, const ConvertFile& convert
 Outcome ConvertInBatch(const Options& options, const ConvertFile& convert, const std::string& input,
                        size_t index, size_t count, Written* taken, Activity* activity) {
   const std::string shown = DisplayName(input);
-  if (count > 1 && ShowProgress()) std::fprintf(stderr, "[%zu/%zu] %s\n", index + 1, count, shown.c_str());
+  if (count > 1 && ShowProgress()) PrintFormatted(stderr, "[%zu/%zu] %s\n", index + 1, count, shown.c_str());
   const std::string output = options.outDir.empty() ? "" : OutputInFolder(options.outDir, input);
   const std::string note = shown + " -> " + output;
   Outcome outcome = ConvertUnlessInTheWay(options, convert, input, output, taken, activity);
@@ -99,7 +99,7 @@ int ConvertAll(const Options& options, const ConvertFile& convert) {
     return outcome.status;
   }
   if (!options.outDir.empty() && InspectPath(options.outDir).kind != PathKind::kDirectory) {
-    std::fprintf(stderr, "%s: no such folder to write into\n", options.outDir.c_str());
+    PrintFormatted(stderr, "%s: no such folder to write into\n", options.outDir.c_str());
     return kExitFailure;
   }
   const size_t count = operands.size();

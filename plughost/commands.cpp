@@ -3,16 +3,17 @@
 
 #include <cstdio>
 
+#include "console.h"
 #include "exit_status.h"
 #include "module_paths.h"
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "plughost: %s\n", message.c_str());
+  PrintFormatted(stderr, "plughost: %s\n", message.c_str());
   return kExitFailure;
 }
 
 int FailLine(const std::string& line, int status) {
-  std::fprintf(stderr, "%s\n", line.c_str());
+  PrintFormatted(stderr, "%s\n", line.c_str());
   return status;
 }
 

@@ -3,7 +3,20 @@
 // --quiet leaves only the failures.
 #pragma once
 
+#include <cstdio>
 #include <string>
+
+// Everything plughost prints goes through these two (UTF-8 text, shown as
+// such on a Windows console too: system_io.h WriteText).
+void Print(FILE* stream, const std::string& text);
+void Print(FILE* stream, const char* text);  // allocates nothing
+void PrintFormatted(FILE* stream, const char* format, ...)
+#if defined(__MINGW32__)
+    __attribute__((format(__MINGW_PRINTF_FORMAT, 2, 3)))
+#elif defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
 
 void SetConsole(bool quiet, bool verbose);
 bool Verbose();

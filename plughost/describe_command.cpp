@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "console.h"
 #include "host/bmm.h"
 #include "host/flt.h"
 #include "module_session.h"
@@ -46,7 +47,7 @@ std::string NumberAndHex(unsigned long value) {
 std::string Pointer(const void* pointer) { return pointer == nullptr ? "null" : "non-null"; }
 
 void Line(const std::string& call, const std::string& answer) {
-  std::printf("%s: %s\n", call.c_str(), answer.c_str());
+  PrintFormatted(stdout, "%s: %s\n", call.c_str(), answer.c_str());
 }
 
 void DescribeDescriptor(ClassDescriptor* d, const std::string& name) {

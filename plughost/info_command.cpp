@@ -57,30 +57,30 @@ void PrintText(const std::string& shown, const DocumentFacts& facts, const Bitma
                const std::string& refusal) {
   // Made before anything is printed, so that running out of memory prints nothing.
   const std::string layerFeatureLines = LayerFeatureLines(facts.layerFeatures);
-  std::printf("file: %s\ncolour mode: %s\nbits per channel: %u\nchannels: %u\n"
-              "size: %d x %d\nlayers: %s\nmerged image: %s\ncompression: %s\n"
-              "supported: %s\nwidth: %u\nheight: %u\ntype: %d (%s)\n",
-              shown.c_str(), ModeName(facts.mode).c_str(), facts.depth, facts.channels,
-              facts.columns, facts.rows, Layers(facts).c_str(),
-              facts.mergedStored ? "stored" : "not stored", Compression(facts).c_str(),
-              refusal.empty() ? "yes" : ("no, " + refusal).c_str(), info.width, info.height,
-              info.type, TypeName(info.type));
-  std::printf("%s", layerFeatureLines.c_str());
+  PrintFormatted(stdout, "file: %s\ncolour mode: %s\nbits per channel: %u\nchannels: %u\n"
+                         "size: %d x %d\nlayers: %s\nmerged image: %s\ncompression: %s\n"
+                         "supported: %s\nwidth: %u\nheight: %u\ntype: %d (%s)\n",
+                         shown.c_str(), ModeName(facts.mode).c_str(), facts.depth, facts.channels,
+                         facts.columns, facts.rows, Layers(facts).c_str(),
+                         facts.mergedStored ? "stored" : "not stored", Compression(facts).c_str(),
+                         refusal.empty() ? "yes" : ("no, " + refusal).c_str(), info.width, info.height,
+                         info.type, TypeName(info.type));
+  Print(stdout, layerFeatureLines);
 }
 
 void PrintJson(const std::string& shown, const DocumentFacts& facts, const BitmapInfo& info,
                const std::string& refusal) {
-  std::printf("{\"file\":%s,\"mode\":%s,\"bits\":%u,\"channels\":%u,\"columns\":%d,\"rows\":%d,"
-              "\"layers\":%s,\"merged\":%s,\"compression\":%s,\"supported\":%s,%s"
-              "\"width\":%u,\"height\":%u,\"type\":%d%s}\n",
-              Json(shown).c_str(), Json(ModeName(facts.mode)).c_str(), facts.depth,
-              facts.channels, facts.columns, facts.rows,
-              facts.layers < 0 ? "null" : std::to_string(facts.layers).c_str(),
-              facts.mergedStored ? "true" : "false",
-              facts.mergedStored ? Json(Compression(facts)).c_str() : "null",
-              refusal.empty() ? "true" : "false",
-              refusal.empty() ? "" : ("\"reason\":" + Json(refusal) + ",").c_str(), info.width,
-              info.height, info.type, LayerFeatureJsonFields(facts.layerFeatures).c_str());
+  PrintFormatted(stdout, "{\"file\":%s,\"mode\":%s,\"bits\":%u,\"channels\":%u,\"columns\":%d,\"rows\":%d,"
+                         "\"layers\":%s,\"merged\":%s,\"compression\":%s,\"supported\":%s,%s"
+                         "\"width\":%u,\"height\":%u,\"type\":%d%s}\n",
+                         Json(shown).c_str(), Json(ModeName(facts.mode)).c_str(), facts.depth,
+                         facts.channels, facts.columns, facts.rows,
+                         facts.layers < 0 ? "null" : std::to_string(facts.layers).c_str(),
+                         facts.mergedStored ? "true" : "false",
+                         facts.mergedStored ? Json(Compression(facts)).c_str() : "null",
+                         refusal.empty() ? "true" : "false",
+                         refusal.empty() ? "" : ("\"reason\":" + Json(refusal) + ",").c_str(), info.width,
+                         info.height, info.type, LayerFeatureJsonFields(facts.layerFeatures).c_str());
 }
 
 // Reads one document's description: prints it and answers 0 (or 3 for a kind
@@ -112,10 +112,10 @@ int DescribeOne(const Options& options, ReaderSession* reader, const std::string
   if (options.json) {
     const std::string prefix = input.Shown() + ": ";
     const bool named = outcome.message.compare(0, prefix.size(), prefix) == 0;
-    std::printf("{\"file\":%s,\"error\":%s}\n", Json(input.Shown()).c_str(),
-                Json(named ? outcome.message.substr(prefix.size()) : outcome.message).c_str());
+    PrintFormatted(stdout, "{\"file\":%s,\"error\":%s}\n", Json(input.Shown()).c_str(),
+                           Json(named ? outcome.message.substr(prefix.size()) : outcome.message).c_str());
   }
-  std::fprintf(stderr, "%s\n", outcome.message.c_str());
+  PrintFormatted(stderr, "%s\n", outcome.message.c_str());
   return outcome.status;
 }
 
@@ -127,7 +127,7 @@ int RunInfo(const Options& options) {
   if (!reader.Open(ReaderModulePath(options), &error)) return Fail(error);
   int status = kExitSuccess;
   for (size_t i = 0; i < options.positional.size(); ++i) {
-    if (i > 0 && !options.json) std::printf("\n");
+    if (i > 0 && !options.json) PrintFormatted(stdout, "\n");
     const int one = DescribeOne(options, &reader, options.positional[i]);
     if (status == kExitSuccess || one == kExitFailure) status = one;
   }

@@ -1,7 +1,6 @@
 #include "input_file.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "signal_cleanup.h"
 #include "system_io.h"
@@ -14,7 +13,7 @@ InputFile::InputFile(std::string name) : given(name), path(std::move(name)) {}
 
 InputFile::~InputFile() {
   if (slot < 0) return;
-  std::remove(path.c_str());
+  RemoveFile(path);
   ForgetFile(slot);
 }
 
@@ -30,10 +29,7 @@ bool InputFile::OpenExisting(std::string* error) {
 
 bool InputFile::Open(std::string* error) {
   if (given != "-") return true;
-  std::error_code failed;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path(failed);
-  path = (failed ? std::filesystem::path(".") : folder).string() + "/plughost-stdin-" +
-         std::to_string(ProcessId());
+  path = TemporaryFolder() + "plughost-stdin-" + std::to_string(ProcessId());
   slot = RegisterFile(path);
   std::string reason = "too many files at once";
   FILE* copy = slot < 0 ? nullptr : CreateNewFile(path, &reason);

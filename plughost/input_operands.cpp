@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "console.h"
 #include "exit_status.h"
 #include "list_file.h"
 #include "name_pattern.h"
@@ -65,10 +66,10 @@ int ExpandInputOperands(Options* options) {
   }
   if (failed) return kExitFailure;
   if (!many && expanded.size() != 1) {
-    std::fprintf(stderr,
-                 "plughost: %s takes 1 input before its output, %s names %zu; --out-dir DIR "
-                 "converts many files into a folder\n",
-                 options->command.c_str(), operands[0].c_str(), expanded.size());
+    PrintFormatted(stderr,
+                   "plughost: %s takes 1 input before its output, %s names %zu; --out-dir DIR "
+                   "converts many files into a folder\n",
+                   options->command.c_str(), operands[0].c_str(), expanded.size());
     return kExitUsage;
   }
   expanded.insert(expanded.end(), operands.begin() + static_cast<std::ptrdiff_t>(inputs), operands.end());

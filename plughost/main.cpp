@@ -2,12 +2,15 @@
 // through the host's loader and protocol, with the stand-in host libraries.
 #include <cstdio>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "commands.h"
 #include "console.h"
 #include "exit_status.h"
 #include "input_operands.h"
 #include "signal_cleanup.h"
+#include "system_io.h"
 
 #ifdef __MINGW32__
 // The C runtime is not to expand wildcards before main(), whatever its build
@@ -29,16 +32,16 @@ int Run(int argc, char** argv) {
     return Fail("out of memory while reading the command line");
   }
   if (!parsed) {
-    std::fprintf(stderr, "plughost: %s; try plughost --help\n", error.c_str());
+    PrintFormatted(stderr, "plughost: %s; try plughost --help\n", error.c_str());
     return kExitUsage;
   }
   SetConsole(options.quiet, options.verbose);
   if (options.command == "help") {
-    std::fputs(UsageText(), stdout);
+    Print(stdout, UsageText());
     return kExitSuccess;
   }
   if (options.command == "version") {
-    std::fputs(VersionText(), stdout);
+    Print(stdout, VersionText());
     return kExitSuccess;
   }
   if (options.command == "info" || options.command == "load" || options.command == "filter") {
@@ -59,9 +62,7 @@ int Run(int argc, char** argv) {
   return RunFilter(options);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   RemoveFilesOnEndingSignals();
   // Each command fails a file that runs out of memory with a line of its
   // own; this is for what lies outside any one file (the settings, the
@@ -69,7 +70,29 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {
-    std::fputs("plughost: out of memory\n", stderr);
+    Print(stderr, "plughost: out of memory\n");
     return kExitFailure;
   }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The command line comes in UTF-16 (the program is linked with -municode),
+// so that every name typed reaches plughost, which holds it as UTF-8.
+extern "C" int wmain(int argc, wchar_t** wideArgs) {
+  std::vector<std::string> args;
+  std::vector<char*> argv;
+  try {
+    for (int i = 0; i < argc; ++i) args.push_back(Utf8Of(wideArgs[i]));
+    for (std::string& arg : args) argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+  } catch (const std::bad_alloc&) {
+    Print(stderr, "plughost: out of memory while reading the command line\n");
+    return kExitFailure;
+  }
+  return Main(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) { return Main(argc, argv); }
+#endif

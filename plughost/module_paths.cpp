@@ -5,18 +5,20 @@
 
 #ifdef _WIN32
 #include "platform/win.h"
+#include "system_io.h"
 #else
 #include <unistd.h>
 #endif
 
 std::string ProgramFolder() {
-  std::vector<char> buffer(4096);
 #ifdef _WIN32
-  const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-  if (length == 0 || length >= buffer.size()) return "";
-  std::string path(buffer.data(), length);
+  std::vector<wchar_t> wide(32768);  // the longest path the system has
+  const DWORD length = GetModuleFileNameW(nullptr, wide.data(), static_cast<DWORD>(wide.size()));
+  if (length == 0 || length >= wide.size()) return "";
+  const std::string path = Utf8Of(wide.data());
   const size_t slash = path.find_last_of("\\/");
 #else
+  std::vector<char> buffer(4096);
   const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
   if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) return "";
   std::string path(buffer.data(), static_cast<size_t>(length));

@@ -9,6 +9,14 @@ unsigned char Folded(char c) {
   return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
 }
 
+// Where the UTF-8 character that begins at `at` ends: `?` stands for one
+// character, and `*` takes whole ones.
+size_t NextCharacter(const std::string& name, size_t at) {
+  ++at;
+  while (at < name.size() && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80) ++at;
+  return at;
+}
+
 }  // namespace
 
 bool HasWildcards(const std::string& operand) {
@@ -32,12 +40,15 @@ bool NameMatches(const std::string& pattern, const std::string& name) {
     if (p < pattern.size() && pattern[p] == '*') {
       starAt = p++;
       starName = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || Folded(pattern[p]) == Folded(name[n]))) {
+    } else if (p < pattern.size() && pattern[p] == '?') {
+      ++p;
+      n = NextCharacter(name, n);
+    } else if (p < pattern.size() && Folded(pattern[p]) == Folded(name[n])) {
       ++p;
       ++n;
     } else if (starAt != std::string::npos) {
       p = starAt + 1;
-      n = ++starName;
+      n = starName = NextCharacter(name, starName);
     } else {
       return false;
     }

@@ -1,7 +1,7 @@
 // File-name patterns as plughost expands them on Windows, where the command
 // shell leaves `*` and `?` to the program: `*` stands for any run of
-// characters (none too), `?` for exactly one. Letters compare without case,
-// as Windows names do. Only the last part of a path may hold them; the names
+// characters (none too), `?` for exactly one (of the UTF-8 name). ASCII
+// letters compare without case, as Windows names do. Only the last part of a path may hold them; the names
 // are matched here, the folder is listed by the caller.
 #pragma once
 

@@ -16,7 +16,7 @@ OutputFile::~OutputFile() { Discard(); }
 void OutputFile::Discard() {
   if (file != nullptr && !toStandardOutput) std::fclose(file);
   file = nullptr;
-  if (!tempPath.empty()) std::remove(tempPath.c_str());
+  if (!tempPath.empty()) RemoveFile(tempPath);
   tempPath.clear();
   ForgetFile(slot);
   slot = -1;

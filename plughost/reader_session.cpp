@@ -4,18 +4,19 @@
 
 #include "host/standin.h"
 #include "reader_report.h"
+#include "system_io.h"
 
 namespace {
 
-// The host's BitmapInfo holds the path in a fixed record; a longer path
-// would be cut and name another file.
+// The host's BitmapInfo holds the path, as the module's fopen takes it, in a
+// fixed record; a longer path would be cut and name another file.
 bool SetDocumentPath(const std::string& path, BitmapInfo* info, std::string* error) {
-  if (path.size() >= sizeof info->path) {
-    *error = path + ": path longer than the host's " + std::to_string(sizeof info->path - 1) +
-             " characters";
+  std::string narrow, reason;
+  if (!ReaderPath(path, sizeof info->path - 1, &narrow, &reason)) {
+    *error = path + ": " + reason;
     return false;
   }
-  info->SetPath(path.c_str());
+  info->SetPath(narrow.c_str());
   return true;
 }
 

@@ -38,7 +38,7 @@ int ShowSetup(const Options& options, const unsigned char* block) {
     if (!output.Write(saved, sizeof saved, &error) || !output.Commit(&error)) return FailLine(error);
   }
   // The settings are the result, printed even with --quiet.
-  std::printf("%s\n", SettingsOptions(saved).c_str());
+  Print(stdout, SettingsOptions(saved) + "\n");
   return kExitSuccess;
 }
 

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr int kSlots = 8;  // outputs of one conversion, plus an input copy
-constexpr size_t kLongestPath = 4096;
+constexpr size_t kLongestPath = kLongestHandledPath;
 
 // Written before `used` is set, so the handler never sees half a path.
 char paths[kSlots][kLongestPath];

@@ -1,7 +1,8 @@
-// The few operating-system calls plughost makes beyond the C library: what a
-// path names, creating a file that did not exist, permission bits, terminals
-// and the signals that end a process. The POSIX forms live here alone, with
-// their Windows stand-ins beside them.
+// The operating-system calls plughost makes for its files, its console and
+// the signals that end a process. The POSIX forms live here alone, with
+// their Windows stand-ins beside them. Paths are UTF-8 on every system: on
+// Windows each call gives the wide (UTF-16) functions the path, in its
+// "\\?\" form when it is long, so that any name and any length works.
 #pragma once
 
 #include <cstdint>
@@ -41,10 +42,30 @@ struct CloseFile {
 };
 typedef std::unique_ptr<FILE, CloseFile> ClosingFile;
 
+// The separator plughost puts between the parts it joins.
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
+// The longest path that a signal handler removes (signal_cleanup.h).
+constexpr size_t kLongestHandledPath = 4096;
+
 // std::fopen; null, with errno set, when the file can't be opened. Running
 // out of memory throws std::bad_alloc instead, as every shortage of memory
 // does in plughost (out_of_memory.h).
 FILE* OpenStream(const std::string& path, const char* mode);
+// Removes the file at `path`; false, with errno set, when it can't be.
+bool RemoveFile(const std::string& path);
+// The folder for temporary files, with a trailing separator.
+std::string TemporaryFolder();
+// The path the reader module is to be given for `path`, in at most `longest`
+// bytes: a module opens its documents with the C runtime's narrow fopen,
+// which takes the process's code page. On Windows that is the path itself
+// when the code page can say it (UTF-8 where plughost.exe's manifest takes
+// effect), else the file's short 8.3 name; false with the reason when
+// neither can reach the file.
+bool ReaderPath(const std::string& path, size_t longest, std::string* narrow, std::string* reason);
 // Appends the whole of the file at `path` to `bytes`; false, with errno set,
 // when it can't be opened or read. Running out of memory throws std::bad_alloc.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes);
@@ -60,6 +81,8 @@ bool ReplaceFile(const std::string& from, const std::string& to, std::string* er
 bool SameFile(const std::string& a, const std::string& b);
 
 #ifdef _WIN32
+// UTF-8 of the wide text the system gives (the command line, file names).
+std::string Utf8Of(const wchar_t* text);
 // The names of the files (not the folders) in a folder, through the search
 // `folder` + "*" (`folder` as SplitAtName gives it, name_pattern.h), in the
 // folder's own order; false with the reason, "no such folder" among them.
@@ -69,6 +92,10 @@ bool ListFolderFiles(const std::string& folder, std::vector<std::string>* names,
 // Puts standard input or output into binary mode (a no-op on POSIX).
 void MakeBinary(FILE* stream);
 bool IsTerminal(FILE* stream);
+// Writes `size` bytes of UTF-8 to `stream`: as UTF-16 to a Windows console,
+// which shows every character that way, as they are to anything else.
+// Allocates nothing.
+void WriteText(FILE* stream, const char* text, size_t size);
 int ProcessId();
 // The system's text for the last failed call, in lower case ("no such file or directory").
 std::string LastSystemError();

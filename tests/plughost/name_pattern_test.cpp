@@ -29,6 +29,12 @@ TEST(NamePattern, WhichNamesMatch) {
       {"", "", true},
       {"\xC9t\xE9.psd", "\xC9t\xE9.psd", true},  // other bytes as they are
       {"\xC9t\xE9.psd", "\xE9t\xE9.psd", false},
+      {"???.psd", "日本語.psd", true},   // `?` is one character of the UTF-8 name
+      {"??.psd", "日本語.psd", false},
+      {"?????????.psd", "日本語.psd", false},
+      {"? emoji.psd", "😀 emoji.psd", true},
+      {"*?語.psd", "日本語.psd", true},
+      {"*??語.psd", "本語.psd", false},  // `*` never takes part of a character
   };
   for (const auto& c : cases)
     EXPECT_EQ(NameMatches(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
