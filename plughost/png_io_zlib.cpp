@@ -6,6 +6,7 @@
 // libpng build. Same interface as the libpng build.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -126,9 +127,50 @@ uint32_t SampleAt(const uint8_t* line, size_t index, int depth) {
   return (line[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
 }
 
+// The file being read, in pieces where they are needed, so that nothing of
+// it is held whole: its chunks are checked in one pass, then the image data
+// is read from where that pass found it, as it is inflated.
+class PngFile {
+ public:
+  explicit PngFile(FILE* file) : file_(file) {}
+
+  // False when the size can't be told (the file can't seek).
+  bool Measure() {
+    if (!Seek(0, SEEK_END)) return false;
+#ifdef _WIN32
+    const long long size = _ftelli64(file_);
+#else
+    const off_t size = ftello(file_);
+#endif
+    if (size < 0) return false;
+    size_ = static_cast<uint64_t>(size);
+    return true;
+  }
+  uint64_t Size() const { return size_; }
+  // `count` bytes from `at`; false, for good, once a read fails.
+  bool ReadAt(uint64_t at, void* out, size_t count) {
+    failed_ = failed_ || !Seek(at, SEEK_SET) || std::fread(out, 1, count, file_) != count;
+    return !failed_;
+  }
+  bool Failed() const { return failed_; }
+
+ private:
+  bool Seek(uint64_t at, int whence) {
+#ifdef _WIN32
+    return _fseeki64(file_, static_cast<long long>(at), whence) == 0;
+#else
+    return fseeko(file_, static_cast<off_t>(at), whence) == 0;
+#endif
+  }
+  FILE* file_;
+  uint64_t size_ = 0;
+  bool failed_ = false;
+};
+
 // Where each IDAT chunk's data lies in the file.
 struct Span {
-  size_t at, length;
+  uint64_t at;
+  uint32_t length;
 };
 
 struct Chunks {
@@ -137,38 +179,66 @@ struct Chunks {
   std::vector<Span> stream;
 };
 
-bool ReadChunks(const std::vector<uint8_t>& file, Chunks* chunks, std::string* error) {
+// The checksum of a chunk's type and `length` bytes of data from `at`.
+uint32_t ChunkChecksum(PngFile* file, const uint8_t* type, uint64_t at, uint32_t length) {
+  uLong crc = crc32(0, type, 4);
+  uint8_t block[65536];
+  for (uint32_t done = 0; done < length;) {
+    const uInt count = static_cast<uInt>(std::min<uint32_t>(length - done, sizeof block));
+    if (!file->ReadAt(at + done, block, count)) return 0;
+    crc = crc32(crc, block, count);
+    done += count;
+  }
+  return static_cast<uint32_t>(crc);
+}
+
+bool ReadChunks(PngFile* file, Chunks* chunks, std::string* error) {
   bool sawHeader = false, sawEnd = false;
-  for (size_t at = 8; at + 12 <= file.size() && !sawEnd;) {
-    const uint32_t length = GetU32(file.data() + at);
-    if (length > file.size() - at - 12) break;
-    const uint8_t* type = file.data() + at + 4;
-    const uint8_t* data = type + 4;
+  const uint64_t size = file->Size();
+  for (uint64_t at = 8; at + 12 <= size && !sawEnd && !file->Failed();) {
+    uint8_t head[8];
+    if (!file->ReadAt(at, head, sizeof head)) break;
+    const uint32_t length = GetU32(head);
+    if (length > size - at - 12) break;
+    const uint8_t* type = head + 4;
+    const uint64_t data = at + 8;
     const bool critical = (type[0] & 0x20) == 0;
     const bool known = std::memcmp(type, "tRNS", 4) == 0;
-    if ((critical || known) && crc32(0, type, length + 4) != GetU32(data + length)) {
-      *error = std::string("the ") + std::string(reinterpret_cast<const char*>(type), 4) +
-               " chunk is damaged (checksum)";
-      return false;
+    if (critical || known) {
+      const uint32_t computed = ChunkChecksum(file, type, data, length);
+      uint8_t stored[4];
+      if (!file->ReadAt(data + length, stored, sizeof stored)) break;
+      if (computed != GetU32(stored)) {
+        *error = std::string("the ") + std::string(reinterpret_cast<const char*>(type), 4) +
+                 " chunk is damaged (checksum)";
+        return false;
+      }
     }
     Header& h = chunks->header;
+    const bool wanted = std::memcmp(type, "IHDR", 4) == 0 || std::memcmp(type, "PLTE", 4) == 0 || known;
+    std::vector<uint8_t> bytes(wanted ? length : 0);  // bounded by the file
+    if (wanted && !file->ReadAt(data, bytes.data(), length)) break;
     if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
-      h.width = GetU32(data);
-      h.height = GetU32(data + 4);
-      h.depth = data[8];
-      h.colorType = data[9];
-      h.interlace = data[12];
-      sawHeader = data[10] == 0 && data[11] == 0;
+      h.width = GetU32(bytes.data());
+      h.height = GetU32(bytes.data() + 4);
+      h.depth = bytes[8];
+      h.colorType = bytes[9];
+      h.interlace = bytes[12];
+      sawHeader = bytes[10] == 0 && bytes[11] == 0;
     } else if (std::memcmp(type, "PLTE", 4) == 0) {
-      chunks->palette.assign(data, data + length);
+      chunks->palette.swap(bytes);
     } else if (known) {
-      chunks->transparency.assign(data, data + length);
+      chunks->transparency.swap(bytes);
     } else if (std::memcmp(type, "IDAT", 4) == 0) {
-      if (length > 0) chunks->stream.push_back(Span{static_cast<size_t>(data - file.data()), length});
+      if (length > 0) chunks->stream.push_back(Span{data, length});
     } else if (std::memcmp(type, "IEND", 4) == 0) {
       sawEnd = true;
     }
-    at += 12 + length;
+    at += 12 + uint64_t(length);
+  }
+  if (file->Failed()) {
+    *error = "the file could not be read";
+    return false;
   }
   if (!sawHeader || !ValidHeader(chunks->header)) {
     *error = "unreadable PNG header";
@@ -182,13 +252,12 @@ bool ReadChunks(const std::vector<uint8_t>& file, Chunks* chunks, std::string* e
   return true;
 }
 
-// The image data inflated piece by piece, straight from the chunks in the
-// file. Each piece comes out exactly as a single inflation of the whole
-// stream into a buffer of the expected size would give it, errors included.
+// The image data inflated piece by piece as it is read from the chunks.
+// Each piece comes out exactly as a single inflation of the whole stream
+// into a buffer of the expected size would give it, errors included.
 class Inflater {
  public:
-  Inflater(const std::vector<uint8_t>& file, const std::vector<Span>& spans)
-      : file_(file), spans_(spans) {
+  Inflater(PngFile* file, const std::vector<Span>& spans) : file_(file), spans_(spans), in_(1 << 16) {
     std::memset(&z_, 0, sizeof z_);
     if (inflateInit(&z_) != Z_OK) throw std::bad_alloc();
   }
@@ -201,20 +270,18 @@ class Inflater {
     z_.next_out = out;
     z_.avail_out = static_cast<uInt>(count);
     while (z_.avail_out > 0) {
-      if (z_.avail_in == 0 && next_ < spans_.size()) {
-        z_.next_in = const_cast<Bytef*>(file_.data() + spans_[next_].at);
-        z_.avail_in = static_cast<uInt>(spans_[next_].length);
-        ++next_;
+      if (z_.avail_in == 0 && !Refill()) {
+        *error = "the file could not be read";
+        return false;
       }
-      const bool last = z_.avail_in == 0 || next_ == spans_.size();
       const uInt before = z_.avail_out;
-      const int result = inflate(&z_, last ? Z_FINISH : Z_NO_FLUSH);
+      const int result = inflate(&z_, Z_NO_FLUSH);
       if (result == Z_MEM_ERROR) throw std::bad_alloc();
       if (result == Z_DATA_ERROR) {
         *error = "image data is damaged";
         return false;
       }
-      const bool stalled = z_.avail_out == before && z_.avail_in == 0 && next_ == spans_.size();
+      const bool stalled = z_.avail_out == before && z_.avail_in == 0 && span_ == spans_.size();
       if (z_.avail_out > 0 && (result == Z_STREAM_END || result == Z_NEED_DICT || stalled)) {
         *error = "image data ends early";
         return false;
@@ -224,9 +291,28 @@ class Inflater {
   }
 
  private:
-  const std::vector<uint8_t>& file_;
+  // The next block of the chunks' data; with none left, nothing. False
+  // when the file can't be read.
+  bool Refill() {
+    if (span_ == spans_.size()) return true;
+    const Span& span = spans_[span_];
+    const uint32_t count = std::min<uint32_t>(span.length - done_, static_cast<uint32_t>(in_.size()));
+    if (!file_->ReadAt(span.at + done_, in_.data(), count)) return false;
+    z_.next_in = in_.data();
+    z_.avail_in = count;
+    done_ += count;
+    if (done_ == span.length) {
+      ++span_;
+      done_ = 0;
+    }
+    return true;
+  }
+
+  PngFile* file_;
   const std::vector<Span>& spans_;
-  size_t next_ = 0;
+  size_t span_ = 0;     // the span being read
+  uint32_t done_ = 0;   // its bytes read so far
+  std::vector<uint8_t> in_;
   z_stream z_;
 };
 
@@ -334,8 +420,9 @@ bool DecodeRows(const Chunks& chunks, const PngShape& shape, Inflater* inflater,
 }
 
 // False with a message in `why`, or with `why` empty when the sink refused.
-bool Decode(const std::vector<uint8_t>& file, const PngRowSink& sink, std::string* why) {
-  if (!HasPngSignature(file.data(), file.size())) {
+bool Decode(PngFile* file, const PngRowSink& sink, std::string* why) {
+  uint8_t signature[8];
+  if (file->Size() < 8 || !file->ReadAt(0, signature, 8) || !HasPngSignature(signature, 8)) {
     *why = "not a PNG file";
     return false;
   }
@@ -442,20 +529,25 @@ bool HasPngSignature(const uint8_t* bytes, size_t count) {
   return count >= 8 && std::memcmp(bytes, kSignature, 8) == 0;
 }
 
-// The file is held whole (it is compressed: a fraction of the pixels it holds),
-// the image data inflated from it a row at a time.
 bool ReadPngRows(const std::string& path, const PngRowSink& sink, std::string* error) {
-  std::vector<uint8_t> file;
-  if (!ReadWholeFile(path, &file)) {
+  FILE* stream = OpenStream(path, "rb");
+  PngFile file(stream);
+  if (stream == nullptr || !file.Measure()) {
+    if (stream != nullptr) std::fclose(stream);
     *error = "cannot open " + path;
     return false;
   }
   std::string why;
-  if (!Decode(file, sink, &why)) {
-    if (!why.empty()) *error = path + ": " + why;
-    return false;
+  bool decoded = false;
+  try {
+    decoded = Decode(&file, sink, &why);
+  } catch (...) {
+    std::fclose(stream);
+    throw;
   }
-  return true;
+  std::fclose(stream);
+  if (!decoded && !why.empty()) *error = path + ": " + why;
+  return decoded;
 }
 
 bool WritePngRows(FILE* file, const std::string& name, const PngShape& shape,
