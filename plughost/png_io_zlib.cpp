@@ -59,11 +59,10 @@ bool ValidHeader(const Header& h) {
   }
 }
 
-// One of the seven passes of the interlaced layout, or the whole image.
+// One of the seven passes of the interlaced layout.
 struct Pass {
   uint32_t x0, y0, dx, dy;
 };
-const Pass kWholeImage[1] = {{0, 0, 1, 1}};
 const Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                         {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
 
