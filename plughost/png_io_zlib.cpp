@@ -315,7 +315,7 @@ class Inflater {
   z_stream z_;
 };
 
-// What one stored pixel becomes in the raster: samples at 8 or 16 bits,
+// What one stored pixel becomes in a row read: samples at 8 or 16 bits,
 // palette entries looked up, the tRNS key or table turned into alpha.
 class PixelExpander {
  public:
