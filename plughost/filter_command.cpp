@@ -50,13 +50,19 @@ Outcome LoadInput(const Options& options, const InputFile& source, Input* input,
   std::fclose(file);
   if (HasPngSignature(signature, got)) {
     activity->Now("reading the PNG");
-    Raster raster;
-    if (!ReadPng(path, &raster, &error))  // the error names the path it read
-      return Outcome{kExitFailure, source.Shown() + error.substr(std::min(error.size(), path.size()))};
-    input->gray = raster.channels <= 2;
-    input->alpha = raster.channels == 2 || raster.channels == 4;
-    input->storage = RgbaStorageFromRaster(raster, &error);
-    return Outcome{input->storage != nullptr ? kExitSuccess : kExitFailure, error};
+    std::string refusal;  // the storage's
+    PngRowSink sink = RgbaStorageSink(&input->storage, &refusal);
+    const auto makeStorage = sink.begin;
+    sink.begin = [&](const PngShape& shape) {
+      input->gray = shape.channels <= 2;
+      input->alpha = shape.channels == 2 || shape.channels == 4;
+      return makeStorage(shape);
+    };
+    if (ReadPngRows(path, sink, &error)) return Outcome{};
+    input->storage.reset();
+    if (error.empty()) return Outcome{kExitFailure, refusal};
+    // The PNG's own error names the path it read.
+    return Outcome{kExitFailure, source.Shown() + error.substr(std::min(error.size(), path.size()))};
   }
   // Anything else is handed to the reader module as a document.
   activity->Now("loading the document");
@@ -68,6 +74,7 @@ Outcome LoadInput(const Options& options, const InputFile& source, Input* input,
   if (document == nullptr) return ReaderRefusal(source.Shown(), path, error);
   input->gray = info.type == kImageTypeGray8;
   input->storage = RgbaStorageFromStorage(document.get(), &error);
+  document.reset();  // the copy is all the filter needs
   return Outcome{input->storage != nullptr ? kExitSuccess : kExitFailure, error};
 }
 
@@ -79,11 +86,11 @@ Outcome WriteOutputs(const Options& options, const Input& input, const std::stri
   std::string error;
   const bool gray = input.gray && StorageIsGray(input.storage.get());
   const int channels = (gray ? 1 : 3) + (input.alpha ? 1 : 0);
-  Raster raster;
-  if (!RasterFromRgbaStorage(input.storage.get(), channels, &raster, &error))
-    return Outcome{kExitFailure, error};
+  PngShape shape;
+  PngRowSource rows;
+  RgbaStorageRows(input.storage.get(), channels, &shape, &rows, &error);
   OutputFile png(outputName);
-  if (!WritePngOutput(&png, raster, options, &error)) return Outcome{kExitFailure, error};
+  if (!WritePngOutput(&png, shape, rows, options, &error)) return Outcome{kExitFailure, error};
   if (!options.saveSettingsFile.empty()) {
     activity->Now("writing the settings file");
     OutputFile settings(options.saveSettingsFile);

@@ -29,10 +29,11 @@ Outcome LoadOne(const Options& options, const std::string& name, const std::stri
     return Outcome{kExitFailure, input.Shown() + ": has no pixels (" + std::to_string(info.width) +
                                      " x " + std::to_string(info.height) + "); a PNG needs one at least"};
   activity->Now("writing the PNG");
-  Raster raster;
+  PngShape shape;
+  PngRowSource rows;
   OutputFile output(outputName);
-  if (!DocumentRaster(storage.get(), &raster, &error) ||
-      !WritePngOutput(&output, raster, options, &error) || !output.Commit(&error))
+  if (!DocumentRows(storage.get(), &shape, &rows, &error) ||
+      !WritePngOutput(&output, shape, rows, options, &error) || !output.Commit(&error))
     return Outcome{kExitFailure, error};
   return Outcome{};
 }

@@ -39,31 +39,45 @@ void OnPngWarning(png_structp, png_const_charp) {}
 // caller, so that the longjmp from libpng leaves no C++ object half done.
 struct PngJob {
   FILE* file;
-  Raster* raster;
-  const Raster* source;
+  const PngRowSink* sink;
+  const PngShape* shape;  // what is written
+  PngShape* found;        // what is read
+  const PngRowSource* source;
   const PngWriteOptions* options;
-  std::vector<uint8_t>* bytes;
-  std::vector<png_bytep>* rows;
-  PngErrorSink sink;
+  std::vector<uint8_t>* bytes;     // the rows as PNG stores them
+  std::vector<png_bytep>* rows;    // for an interlaced read, one pointer a row
+  std::vector<uint16_t>* samples;  // one row as plughost takes it
+  PngErrorSink errors;
+  bool refused;  // the sink or the source said no
 };
 
 // Nothing may be thrown between libpng's calls: a shortage is noted instead.
-bool Reserve(PngJob* job, size_t rowBytes, png_uint_32 width, png_uint_32 height, int channels,
-             int depth) {
+template <typename Step>
+bool Guarded(PngJob* job, Step step) {
   try {
-    job->bytes->resize(rowBytes * height);
-    job->rows->resize(height);
-    job->raster->Allocate(static_cast<int>(width), static_cast<int>(height), channels, depth);
+    if (step()) return true;
+    job->refused = true;
   } catch (const std::bad_alloc&) {
-    job->sink.outOfMemory = true;
-    return false;
+    job->errors.outOfMemory = true;
   }
-  return true;
+  return false;
+}
+
+// Hands row `y`, stored at `stored`, to the sink.
+bool Deliver(PngJob* job, const PngShape& shape, const uint8_t* stored, int y) {
+  return Guarded(job, [&] {
+    uint16_t* row = job->samples->data();
+    const size_t count = shape.RowSamples();
+    for (size_t i = 0; i < count; ++i)
+      row[i] = shape.bitDepth == 16 ? static_cast<uint16_t>(stored[2 * i] << 8 | stored[2 * i + 1])
+                                    : stored[i];
+    return job->sink->row(y, row);
+  });
 }
 
 bool DecodeInto(PngJob* job) {
-  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &job->sink, OnPngError,
-                                             OnPngWarning, &job->sink, AllocateForPng, FreeForPng);
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &job->errors, OnPngError,
+                                             OnPngWarning, &job->errors, AllocateForPng, FreeForPng);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -80,32 +94,53 @@ bool DecodeInto(PngJob* job) {
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
 
+  PngShape& shape = *job->found;
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
-  const int channels = png_get_channels(png, info);
-  const int depth = png_get_bit_depth(png, info);
   const size_t rowBytes = png_get_rowbytes(png, info);
   if (width > 65535 || height > 65535) {
-    std::snprintf(job->sink.message, sizeof job->sink.message,
+    std::snprintf(job->errors.message, sizeof job->errors.message,
                   "%ux%u is larger than the host's 65535x65535", width, height);
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  if (!Reserve(job, rowBytes, width, height, channels, depth)) {
+  shape.width = static_cast<int>(width);
+  shape.height = static_cast<int>(height);
+  shape.channels = png_get_channels(png, info);
+  shape.bitDepth = png_get_bit_depth(png, info);
+  // Rows come out of an interlaced image only after its last pass, so such an
+  // image is read whole; any other a row at a time.
+  const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  if (!Guarded(job, [&] {
+        job->bytes->resize(interlaced ? rowBytes * height : rowBytes);
+        job->rows->resize(interlaced ? height : 0);
+        job->samples->resize(shape.RowSamples());
+        return job->sink->begin(shape);
+      })) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  for (png_uint_32 y = 0; y < height; ++y) (*job->rows)[y] = job->bytes->data() + y * rowBytes;
-  png_read_image(png, job->rows->data());
+  uint8_t* bytes = job->bytes->data();
+  if (interlaced) {
+    for (png_uint_32 y = 0; y < height; ++y) (*job->rows)[y] = bytes + y * rowBytes;
+    png_read_image(png, job->rows->data());
+  }
+  for (png_uint_32 y = 0; y < height; ++y) {
+    if (!interlaced) png_read_row(png, bytes, nullptr);
+    if (!Deliver(job, shape, interlaced ? bytes + y * rowBytes : bytes, static_cast<int>(y))) {
+      png_destroy_read_struct(&png, &info, nullptr);
+      return false;
+    }
+  }
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
 }
 
 bool EncodeFrom(PngJob* job) {
-  const Raster& raster = *job->source;
-  png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &job->sink, OnPngError,
-                                              OnPngWarning, &job->sink, AllocateForPng, FreeForPng);
+  const PngShape& shape = *job->shape;
+  png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &job->errors, OnPngError,
+                                              OnPngWarning, &job->errors, AllocateForPng, FreeForPng);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -113,39 +148,43 @@ bool EncodeFrom(PngJob* job) {
     return false;
   }
   png_init_io(png, job->file);
-  const int colorType = PngColorType(raster);
+  const int colorType = PngColorType(shape);
   const int level = job->options->level;
   png_set_compression_level(png, level);
   if (level == 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   else if (level <= 3) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(raster.width),
-               static_cast<png_uint_32>(raster.height), raster.bitDepth, colorType,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(shape.width),
+               static_cast<png_uint_32>(shape.height), shape.bitDepth, colorType,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!raster.palette.empty()) {
+  if (!shape.palette.empty()) {
     png_color entries[256];
-    const int count = static_cast<int>(raster.palette.size() / 3);
+    const int count = static_cast<int>(shape.palette.size() / 3);
     for (int i = 0; i < count; ++i) {
-      entries[i].red = raster.palette[3 * i];
-      entries[i].green = raster.palette[3 * i + 1];
-      entries[i].blue = raster.palette[3 * i + 2];
+      entries[i].red = shape.palette[3 * i];
+      entries[i].green = shape.palette[3 * i + 1];
+      entries[i].blue = shape.palette[3 * i + 2];
     }
     png_set_PLTE(png, info, entries, count);
   }
   png_write_info(png, info);
-  const size_t rowSamples = static_cast<size_t>(raster.width) * raster.channels;
-  std::vector<uint8_t>& bytes = *job->bytes;
-  for (int y = 0; y < raster.height; ++y) {
-    const uint16_t* row = raster.Row(y);
+  const size_t rowSamples = shape.RowSamples();
+  uint8_t* bytes = job->bytes->data();
+  uint16_t* row = job->samples->data();
+  for (int y = 0; y < shape.height; ++y) {
+    if (!Guarded(job, [&] { return (*job->source)(y, row); })) {
+      png_destroy_write_struct(&png, &info);
+      return false;
+    }
     for (size_t i = 0; i < rowSamples; ++i) {
-      if (raster.bitDepth == 16) {  // PNG samples are big-endian
+      if (shape.bitDepth == 16) {  // PNG samples are big-endian
         bytes[2 * i] = static_cast<uint8_t>(row[i] >> 8);
         bytes[2 * i + 1] = static_cast<uint8_t>(row[i] & 0xFF);
       } else {
         bytes[i] = static_cast<uint8_t>(row[i]);
       }
     }
-    png_write_row(png, bytes.data());
-    if (job->options->onRow) job->options->onRow(y + 1, raster.height);
+    png_write_row(png, bytes);
+    if (job->options->onRow) job->options->onRow(y + 1, shape.height);
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -158,7 +197,7 @@ bool HasPngSignature(const uint8_t* bytes, size_t count) {
   return count >= 8 && png_sig_cmp(bytes, 0, 8) == 0;
 }
 
-bool ReadPng(const std::string& path, Raster* raster, std::string* error) {
+bool ReadPngRows(const std::string& path, const PngRowSink& sink, std::string* error) {
   FILE* file = OpenStream(path, "rb");
   if (file == nullptr) {
     *error = "cannot open " + path;
@@ -166,35 +205,28 @@ bool ReadPng(const std::string& path, Raster* raster, std::string* error) {
   }
   std::vector<uint8_t> bytes;
   std::vector<png_bytep> rows;
-  PngJob job{file, raster, nullptr, nullptr, &bytes, &rows, {{0}, false}};
+  std::vector<uint16_t> samples;
+  PngShape shape;
+  PngJob job{file, &sink, nullptr, &shape, nullptr, nullptr, &bytes, &rows, &samples, {{0}, false}, false};
   const bool ok = DecodeInto(&job);
   std::fclose(file);
-  if (job.sink.outOfMemory) throw std::bad_alloc();
-  if (!ok) {
+  if (job.errors.outOfMemory) throw std::bad_alloc();
+  if (!ok && !job.refused) {
     *error = path + ": not a readable PNG" +
-             (job.sink.message[0] != '\0' ? " (" + std::string(job.sink.message) + ")" : "");
-    return false;
+             (job.errors.message[0] != '\0' ? " (" + std::string(job.errors.message) + ")" : "");
   }
-  const size_t total = raster->samples.size();
-  for (size_t i = 0; i < total; ++i) {
-    raster->samples[i] = raster->bitDepth == 16
-                             ? static_cast<uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1])
-                             : bytes[i];
-  }
-  return true;
+  return ok;
 }
 
-bool WritePng(FILE* file, const std::string& name, const Raster& raster,
-              const PngWriteOptions& options, std::string* error) {
-  if (!CanWritePng(raster, error)) return false;
-  std::vector<uint8_t> bytes(static_cast<size_t>(raster.width) * raster.channels *
-                             (raster.bitDepth == 16 ? 2 : 1));
-  PngJob job{file, nullptr, &raster, &options, &bytes, nullptr, {{0}, false}};
+bool WritePngRows(FILE* file, const std::string& name, const PngShape& shape,
+                  const PngRowSource& source, const PngWriteOptions& options, std::string* error) {
+  if (!CanWritePng(shape, error)) return false;
+  std::vector<uint8_t> bytes(shape.RowSamples() * (shape.bitDepth == 16 ? 2 : 1));
+  std::vector<uint16_t> samples(shape.RowSamples());
+  PngJob job{file, nullptr, &shape, nullptr, &source, &options, &bytes, nullptr, &samples, {{0}, false}, false};
   const bool ok = EncodeFrom(&job);
-  if (job.sink.outOfMemory) throw std::bad_alloc();
-  if (!ok) {
-    *error = name + ": " + (job.sink.message[0] != '\0' ? job.sink.message : "write failed");
-    return false;
-  }
-  return true;
+  if (job.errors.outOfMemory) throw std::bad_alloc();
+  if (!ok && !job.refused)
+    *error = name + ": " + (job.errors.message[0] != '\0' ? job.errors.message : "write failed");
+  return ok;
 }

@@ -1,11 +1,12 @@
 // PNG files in and out through zlib alone, for targets that have no libpng
 // (the Windows programs). Reading takes every colour type, bit depth and the
-// interlaced layout, and gives the raster the libpng build gives: palettes
+// interlaced layout, and gives the rows the libpng build gives: palettes
 // expanded to RGB, gray below 8 bits widened to 8, a tRNS chunk turned into
 // an alpha channel. Writing takes the same levels and row filters as the
 // libpng build. Same interface as the libpng build.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -58,11 +59,10 @@ bool ValidHeader(const Header& h) {
   }
 }
 
-// One of the seven passes of the interlaced layout, or the whole image.
+// One of the seven passes of the interlaced layout.
 struct Pass {
   uint32_t x0, y0, dx, dy;
 };
-const Pass kWholeImage[1] = {{0, 0, 1, 1}};
 const Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                         {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
 
@@ -96,17 +96,24 @@ int Predictor(int filter, const uint8_t* line, const uint8_t* previous, size_t i
   }
 }
 
+// Undoes the row filter of one row (its filter byte first) in place, given
+// the row above unfiltered (null for a pass's first); false for an unknown filter.
+bool UnfilterRow(uint8_t* row, const uint8_t* previous, size_t rowBytes, size_t pixelBytes) {
+  const uint8_t filter = row[0];
+  uint8_t* line = row + 1;
+  if (filter > 4) return false;
+  for (size_t i = 0; i < rowBytes; ++i)
+    line[i] = static_cast<uint8_t>(line[i] + Predictor(filter, line, previous, i, pixelBytes));
+  return true;
+}
+
 // Undoes the row filters of one pass in place; false for an unknown filter.
 bool Unfilter(uint8_t* rows, size_t rowBytes, uint32_t height, size_t pixelBytes) {
   const uint8_t* previous = nullptr;
   for (uint32_t y = 0; y < height; ++y) {
     uint8_t* row = rows + y * (rowBytes + 1);
-    const uint8_t filter = row[0];
-    uint8_t* line = row + 1;
-    if (filter > 4) return false;
-    for (size_t i = 0; i < rowBytes; ++i)
-      line[i] = static_cast<uint8_t>(line[i] + Predictor(filter, line, previous, i, pixelBytes));
-    previous = line;
+    if (!UnfilterRow(row, previous, rowBytes, pixelBytes)) return false;
+    previous = row + 1;
   }
   return true;
 }
@@ -119,64 +126,118 @@ uint32_t SampleAt(const uint8_t* line, size_t index, int depth) {
   return (line[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
 }
 
-// The inflated image data, exactly `expected` bytes; false with a message.
-bool Inflate(const std::vector<uint8_t>& stream, size_t expected, std::vector<uint8_t>* raw,
-             std::string* error) {
-  raw->assign(expected, 0);
-  z_stream z;
-  std::memset(&z, 0, sizeof z);
-  if (inflateInit(&z) != Z_OK) throw std::bad_alloc();
-  z.next_in = const_cast<Bytef*>(stream.data());
-  z.avail_in = static_cast<uInt>(stream.size());
-  z.next_out = raw->data();
-  z.avail_out = static_cast<uInt>(expected);
-  const int result = inflate(&z, Z_FINISH);
-  const size_t produced = expected - z.avail_out;
-  inflateEnd(&z);
-  if (result == Z_MEM_ERROR) throw std::bad_alloc();
-  if (produced == expected && (result == Z_STREAM_END || result == Z_BUF_ERROR || result == Z_OK))
+// The file being read, in pieces where they are needed, so that nothing of
+// it is held whole: its chunks are checked in one pass, then the image data
+// is read from where that pass found it, as it is inflated.
+class PngFile {
+ public:
+  explicit PngFile(FILE* file) : file_(file) {}
+
+  // False when the size can't be told (the file can't seek).
+  bool Measure() {
+    if (!Seek(0, SEEK_END)) return false;
+#ifdef _WIN32
+    const long long size = _ftelli64(file_);
+#else
+    const off_t size = ftello(file_);
+#endif
+    if (size < 0) return false;
+    size_ = static_cast<uint64_t>(size);
     return true;
-  *error = result == Z_DATA_ERROR ? "image data is damaged" : "image data ends early";
-  return false;
-}
+  }
+  uint64_t Size() const { return size_; }
+  // `count` bytes from `at`; false, for good, once a read fails.
+  bool ReadAt(uint64_t at, void* out, size_t count) {
+    failed_ = failed_ || !Seek(at, SEEK_SET) || std::fread(out, 1, count, file_) != count;
+    return !failed_;
+  }
+  bool Failed() const { return failed_; }
+
+ private:
+  bool Seek(uint64_t at, int whence) {
+#ifdef _WIN32
+    return _fseeki64(file_, static_cast<long long>(at), whence) == 0;
+#else
+    return fseeko(file_, static_cast<off_t>(at), whence) == 0;
+#endif
+  }
+  FILE* file_;
+  uint64_t size_ = 0;
+  bool failed_ = false;
+};
+
+// Where each IDAT chunk's data lies in the file.
+struct Span {
+  uint64_t at;
+  uint32_t length;
+};
 
 struct Chunks {
   Header header;
-  std::vector<uint8_t> palette, transparency, stream;
+  std::vector<uint8_t> palette, transparency;
+  std::vector<Span> stream;
 };
 
-bool ReadChunks(const std::vector<uint8_t>& file, Chunks* chunks, std::string* error) {
+// The checksum of a chunk's type and `length` bytes of data from `at`.
+uint32_t ChunkChecksum(PngFile* file, const uint8_t* type, uint64_t at, uint32_t length) {
+  uLong crc = crc32(0, type, 4);
+  uint8_t block[65536];
+  for (uint32_t done = 0; done < length;) {
+    const uInt count = static_cast<uInt>(std::min<uint32_t>(length - done, sizeof block));
+    if (!file->ReadAt(at + done, block, count)) return 0;
+    crc = crc32(crc, block, count);
+    done += count;
+  }
+  return static_cast<uint32_t>(crc);
+}
+
+bool ReadChunks(PngFile* file, Chunks* chunks, std::string* error) {
   bool sawHeader = false, sawEnd = false;
-  for (size_t at = 8; at + 12 <= file.size() && !sawEnd;) {
-    const uint32_t length = GetU32(file.data() + at);
-    if (length > file.size() - at - 12) break;
-    const uint8_t* type = file.data() + at + 4;
-    const uint8_t* data = type + 4;
+  const uint64_t size = file->Size();
+  for (uint64_t at = 8; at + 12 <= size && !sawEnd && !file->Failed();) {
+    uint8_t head[8];
+    if (!file->ReadAt(at, head, sizeof head)) break;
+    const uint32_t length = GetU32(head);
+    if (length > size - at - 12) break;
+    const uint8_t* type = head + 4;
+    const uint64_t data = at + 8;
     const bool critical = (type[0] & 0x20) == 0;
     const bool known = std::memcmp(type, "tRNS", 4) == 0;
-    if ((critical || known) && crc32(0, type, length + 4) != GetU32(data + length)) {
-      *error = std::string("the ") + std::string(reinterpret_cast<const char*>(type), 4) +
-               " chunk is damaged (checksum)";
-      return false;
+    if (critical || known) {
+      const uint32_t computed = ChunkChecksum(file, type, data, length);
+      uint8_t stored[4];
+      if (!file->ReadAt(data + length, stored, sizeof stored)) break;
+      if (computed != GetU32(stored)) {
+        *error = std::string("the ") + std::string(reinterpret_cast<const char*>(type), 4) +
+                 " chunk is damaged (checksum)";
+        return false;
+      }
     }
     Header& h = chunks->header;
+    const bool wanted = std::memcmp(type, "IHDR", 4) == 0 || std::memcmp(type, "PLTE", 4) == 0 || known;
+    std::vector<uint8_t> bytes(wanted ? length : 0);  // bounded by the file
+    if (wanted && !file->ReadAt(data, bytes.data(), length)) break;
     if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
-      h.width = GetU32(data);
-      h.height = GetU32(data + 4);
-      h.depth = data[8];
-      h.colorType = data[9];
-      h.interlace = data[12];
-      sawHeader = data[10] == 0 && data[11] == 0;
+      h.width = GetU32(bytes.data());
+      h.height = GetU32(bytes.data() + 4);
+      h.depth = bytes[8];
+      h.colorType = bytes[9];
+      h.interlace = bytes[12];
+      sawHeader = bytes[10] == 0 && bytes[11] == 0;
     } else if (std::memcmp(type, "PLTE", 4) == 0) {
-      chunks->palette.assign(data, data + length);
+      chunks->palette.swap(bytes);
     } else if (known) {
-      chunks->transparency.assign(data, data + length);
+      chunks->transparency.swap(bytes);
     } else if (std::memcmp(type, "IDAT", 4) == 0) {
-      chunks->stream.insert(chunks->stream.end(), data, data + length);
+      if (length > 0) chunks->stream.push_back(Span{data, length});
     } else if (std::memcmp(type, "IEND", 4) == 0) {
       sawEnd = true;
     }
-    at += 12 + length;
+    at += 12 + uint64_t(length);
+  }
+  if (file->Failed()) {
+    *error = "the file could not be read";
+    return false;
   }
   if (!sawHeader || !ValidHeader(chunks->header)) {
     *error = "unreadable PNG header";
@@ -190,7 +251,71 @@ bool ReadChunks(const std::vector<uint8_t>& file, Chunks* chunks, std::string* e
   return true;
 }
 
-// What one stored pixel becomes in the raster: samples at 8 or 16 bits,
+// The image data inflated piece by piece as it is read from the chunks.
+// Each piece comes out exactly as a single inflation of the whole stream
+// into a buffer of the expected size would give it, errors included.
+class Inflater {
+ public:
+  Inflater(PngFile* file, const std::vector<Span>& spans) : file_(file), spans_(spans), in_(1 << 16) {
+    std::memset(&z_, 0, sizeof z_);
+    if (inflateInit(&z_) != Z_OK) throw std::bad_alloc();
+  }
+  ~Inflater() { inflateEnd(&z_); }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  // The next `count` bytes into `out`; false with a message.
+  bool Next(uint8_t* out, size_t count, std::string* error) {
+    z_.next_out = out;
+    z_.avail_out = static_cast<uInt>(count);
+    while (z_.avail_out > 0) {
+      if (z_.avail_in == 0 && !Refill()) {
+        *error = "the file could not be read";
+        return false;
+      }
+      const uInt before = z_.avail_out;
+      const int result = inflate(&z_, Z_NO_FLUSH);
+      if (result == Z_MEM_ERROR) throw std::bad_alloc();
+      if (result == Z_DATA_ERROR) {
+        *error = "image data is damaged";
+        return false;
+      }
+      const bool stalled = z_.avail_out == before && z_.avail_in == 0 && span_ == spans_.size();
+      if (z_.avail_out > 0 && (result == Z_STREAM_END || result == Z_NEED_DICT || stalled)) {
+        *error = "image data ends early";
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  // The next block of the chunks' data; with none left, nothing. False
+  // when the file can't be read.
+  bool Refill() {
+    if (span_ == spans_.size()) return true;
+    const Span& span = spans_[span_];
+    const uint32_t count = std::min<uint32_t>(span.length - done_, static_cast<uint32_t>(in_.size()));
+    if (!file_->ReadAt(span.at + done_, in_.data(), count)) return false;
+    z_.next_in = in_.data();
+    z_.avail_in = count;
+    done_ += count;
+    if (done_ == span.length) {
+      ++span_;
+      done_ = 0;
+    }
+    return true;
+  }
+
+  PngFile* file_;
+  const std::vector<Span>& spans_;
+  size_t span_ = 0;     // the span being read
+  uint32_t done_ = 0;   // its bytes read so far
+  std::vector<uint8_t> in_;
+  z_stream z_;
+};
+
+// What one stored pixel becomes in a row read: samples at 8 or 16 bits,
 // palette entries looked up, the tRNS key or table turned into alpha.
 class PixelExpander {
  public:
@@ -227,35 +352,24 @@ class PixelExpander {
   const uint32_t maxOut_;
 };
 
-bool Decode(const std::vector<uint8_t>& file, Raster* raster, std::string* error) {
-  if (!HasPngSignature(file.data(), file.size())) {
-    *error = "not a PNG file";
-    return false;
-  }
-  Chunks chunks;
-  if (!ReadChunks(file, &chunks, error)) return false;
+// The rows of an interlaced image, which are complete only after the last
+// pass: the image data is inflated whole and the pixels gathered whole, then
+// handed on. False with a message in `error`, or refused by the sink.
+bool DecodeInterlaced(const Chunks& chunks, const PngShape& shape, Inflater* inflater,
+                      const PngRowSink& sink, std::string* error) {
   const Header& h = chunks.header;
-  const Pass* passes = h.interlace ? kAdam7 : kWholeImage;
-  const int passCount = h.interlace ? 7 : 1;
   size_t expected = 0;
-  for (int p = 0; p < passCount; ++p) {
-    const uint32_t w = PassWidth(h, passes[p]), rows = PassHeight(h, passes[p]);
+  for (const Pass& pass : kAdam7) {
+    const uint32_t w = PassWidth(h, pass), rows = PassHeight(h, pass);
     if (w > 0 && rows > 0) expected += (RowBytes(h, w) + 1) * rows;
   }
-  std::vector<uint8_t> raw;
-  if (!Inflate(chunks.stream, expected, &raw, error)) return false;
-
-  const bool withAlpha = !chunks.transparency.empty() && (h.colorType == 0 || h.colorType == 2 || h.colorType == 3);
-  const int stored = h.colorType == 3 ? 3 : h.channels;
-  const int outChannels = stored + (withAlpha ? 1 : 0);
-  raster->Allocate(static_cast<int>(h.width), static_cast<int>(h.height), outChannels,
-                   h.depth == 16 ? 16 : 8);
-  raster->palette.clear();
-  const PixelExpander expander(chunks, outChannels);
+  std::vector<uint8_t> raw(expected);
+  if (!inflater->Next(raw.data(), expected, error)) return false;
+  std::vector<uint16_t> pixels(shape.RowSamples() * shape.height);
+  const PixelExpander expander(chunks, shape.channels);
   const size_t pixelBytes = (static_cast<size_t>(h.channels) * h.depth + 7) / 8;
   uint8_t* at = raw.data();
-  for (int p = 0; p < passCount; ++p) {
-    const Pass& pass = passes[p];
+  for (const Pass& pass : kAdam7) {
     const uint32_t w = PassWidth(h, pass), rows = PassHeight(h, pass);
     if (w == 0 || rows == 0) continue;
     const size_t rowBytes = RowBytes(h, w);
@@ -265,13 +379,65 @@ bool Decode(const std::vector<uint8_t>& file, Raster* raster, std::string* error
     }
     for (uint32_t j = 0; j < rows; ++j) {
       const uint8_t* line = at + j * (rowBytes + 1) + 1;
-      uint16_t* out = raster->Row(static_cast<int>(pass.y0 + j * pass.dy));
+      uint16_t* out = pixels.data() + (pass.y0 + j * pass.dy) * shape.RowSamples();
       for (uint32_t i = 0; i < w; ++i)
-        expander.Expand(line, i, out + static_cast<size_t>(pass.x0 + i * pass.dx) * outChannels);
+        expander.Expand(line, i, out + static_cast<size_t>(pass.x0 + i * pass.dx) * shape.channels);
     }
     at += (rowBytes + 1) * rows;
   }
+  for (int y = 0; y < shape.height; ++y)
+    if (!sink.row(y, pixels.data() + y * shape.RowSamples())) return false;
   return true;
+}
+
+// The rows of any other image, each handed on as soon as it is inflated.
+// An unknown row filter is reported only once the rest of the data has
+// inflated without fault, as when the whole image is inflated first.
+bool DecodeRows(const Chunks& chunks, const PngShape& shape, Inflater* inflater,
+                const PngRowSink& sink, std::string* error) {
+  const Header& h = chunks.header;
+  const size_t rowBytes = RowBytes(h, h.width);
+  const size_t pixelBytes = (static_cast<size_t>(h.channels) * h.depth + 7) / 8;
+  std::vector<uint8_t> row(rowBytes + 1), previous(rowBytes + 1);
+  std::vector<uint16_t> pixels(shape.RowSamples());
+  const PixelExpander expander(chunks, shape.channels);
+  bool unknownFilter = false;
+  for (int y = 0; y < shape.height; ++y) {
+    if (!inflater->Next(row.data(), row.size(), error)) return false;
+    if (unknownFilter) continue;
+    if (!UnfilterRow(row.data(), y > 0 ? previous.data() + 1 : nullptr, rowBytes, pixelBytes)) {
+      unknownFilter = true;
+      continue;
+    }
+    for (uint32_t i = 0; i < h.width; ++i)
+      expander.Expand(row.data() + 1, i, pixels.data() + static_cast<size_t>(i) * shape.channels);
+    if (!sink.row(y, pixels.data())) return false;
+    row.swap(previous);
+  }
+  if (unknownFilter) *error = "PNG image data has an unknown row filter";
+  return !unknownFilter;
+}
+
+// False with a message in `why`, or with `why` empty when the sink refused.
+bool Decode(PngFile* file, const PngRowSink& sink, std::string* why) {
+  uint8_t signature[8];
+  if (file->Size() < 8 || !file->ReadAt(0, signature, 8) || !HasPngSignature(signature, 8)) {
+    *why = "not a PNG file";
+    return false;
+  }
+  Chunks chunks;
+  if (!ReadChunks(file, &chunks, why)) return false;
+  const Header& h = chunks.header;
+  const bool withAlpha = !chunks.transparency.empty() && (h.colorType == 0 || h.colorType == 2 || h.colorType == 3);
+  PngShape shape;
+  shape.width = static_cast<int>(h.width);
+  shape.height = static_cast<int>(h.height);
+  shape.channels = (h.colorType == 3 ? 3 : h.channels) + (withAlpha ? 1 : 0);
+  shape.bitDepth = h.depth == 16 ? 16 : 8;
+  if (!sink.begin(shape)) return false;
+  Inflater inflater(file, chunks.stream);
+  return h.interlace ? DecodeInterlaced(chunks, shape, &inflater, sink, why)
+                     : DecodeRows(chunks, shape, &inflater, sink, why);
 }
 
 // ---- writing -------------------------------------------------------------
@@ -362,33 +528,40 @@ bool HasPngSignature(const uint8_t* bytes, size_t count) {
   return count >= 8 && std::memcmp(bytes, kSignature, 8) == 0;
 }
 
-bool ReadPng(const std::string& path, Raster* raster, std::string* error) {
-  std::vector<uint8_t> file;
-  if (!ReadWholeFile(path, &file)) {
+bool ReadPngRows(const std::string& path, const PngRowSink& sink, std::string* error) {
+  FILE* stream = OpenStream(path, "rb");
+  PngFile file(stream);
+  if (stream == nullptr || !file.Measure()) {
+    if (stream != nullptr) std::fclose(stream);
     *error = "cannot open " + path;
     return false;
   }
   std::string why;
-  if (!Decode(file, raster, &why)) {
-    *error = path + ": " + why;
-    return false;
+  bool decoded = false;
+  try {
+    decoded = Decode(&file, sink, &why);
+  } catch (...) {
+    std::fclose(stream);
+    throw;
   }
-  return true;
+  std::fclose(stream);
+  if (!decoded && !why.empty()) *error = path + ": " + why;
+  return decoded;
 }
 
-bool WritePng(FILE* file, const std::string& name, const Raster& raster,
-              const PngWriteOptions& options, std::string* error) {
-  if (!CanWritePng(raster, error)) return false;
-  const int colorType = PngColorType(raster);
+bool WritePngRows(FILE* file, const std::string& name, const PngShape& shape,
+                  const PngRowSource& source, const PngWriteOptions& options, std::string* error) {
+  if (!CanWritePng(shape, error)) return false;
+  const int colorType = PngColorType(shape);
 
   std::vector<uint8_t> head(kSignature, kSignature + 8);
   std::vector<uint8_t> header;
-  PutU32(&header, static_cast<uint32_t>(raster.width));
-  PutU32(&header, static_cast<uint32_t>(raster.height));
-  header.insert(header.end(), {static_cast<uint8_t>(raster.bitDepth),
+  PutU32(&header, static_cast<uint32_t>(shape.width));
+  PutU32(&header, static_cast<uint32_t>(shape.height));
+  header.insert(header.end(), {static_cast<uint8_t>(shape.bitDepth),
                                static_cast<uint8_t>(colorType), 0, 0, 0});
   PutChunk(&head, "IHDR", header.data(), header.size());
-  if (!raster.palette.empty()) PutChunk(&head, "PLTE", raster.palette.data(), raster.palette.size());
+  if (!shape.palette.empty()) PutChunk(&head, "PLTE", shape.palette.data(), shape.palette.size());
   bool written = std::fwrite(head.data(), 1, head.size(), file) == head.size();
 
   // The levels choose the filters as the libpng build does: 0 none, 1 to 3
@@ -396,14 +569,15 @@ bool WritePng(FILE* file, const std::string& name, const Raster& raster,
   const int level = options.level;
   const bool adaptive = level >= 4 && colorType != 3;
   const int fixedFilter = level >= 1 && level <= 3 ? 2 : 0;
-  const size_t sampleBytes = raster.bitDepth == 16 ? 2 : 1;
-  const size_t rowSamples = static_cast<size_t>(raster.width) * raster.channels;
+  const size_t sampleBytes = shape.bitDepth == 16 ? 2 : 1;
+  const size_t rowSamples = static_cast<size_t>(shape.width) * shape.channels;
   const size_t rowBytes = rowSamples * sampleBytes;
-  const size_t pixelBytes = raster.channels * sampleBytes;
+  const size_t pixelBytes = shape.channels * sampleBytes;
   std::vector<uint8_t> line(rowBytes), previous(rowBytes), candidates, filtered;
+  std::vector<uint16_t> row(rowSamples);
   IdatWriter idat(file, level);
-  for (int y = 0; written && y < raster.height; ++y) {
-    const uint16_t* row = raster.Row(y);
+  for (int y = 0; written && y < shape.height; ++y) {
+    if (!source(y, row.data())) return false;
     for (size_t i = 0; i < rowSamples; ++i) {  // PNG samples are big-endian
       if (sampleBytes == 2) {
         line[2 * i] = static_cast<uint8_t>(row[i] >> 8);
@@ -416,7 +590,7 @@ bool WritePng(FILE* file, const std::string& name, const Raster& raster,
               adaptive, &candidates, &filtered);
     written = idat.Add(&filtered);
     line.swap(previous);
-    if (options.onRow) options.onRow(y + 1, raster.height);
+    if (options.onRow) options.onRow(y + 1, shape.height);
   }
   written = written && idat.Finish();
   std::vector<uint8_t> end;

@@ -7,8 +7,8 @@
 #include "console.h"
 #include "system_io.h"
 
-bool WritePngOutput(OutputFile* output, const Raster& raster, const Options& options,
-                    std::string* error) {
+bool WritePngOutput(OutputFile* output, const PngShape& shape, const PngRowSource& rows,
+                    const Options& options, std::string* error) {
   if (!output->Open(error)) return false;
   const char* signal = std::getenv(kSignalWhileWritingVariable);
   const std::string signalName = signal != nullptr ? signal : "";
@@ -20,13 +20,18 @@ bool WritePngOutput(OutputFile* output, const Raster& raster, const Options& opt
     if (!signalName.empty() && done == (rows + 1) / 2) RaiseNamedSignal(signalName);
   };
   const auto start = std::chrono::steady_clock::now();
-  if (!WritePng(output->Stream(), output->Name(), raster, png, error)) return false;
+  if (!WritePngRows(output->Stream(), output->Name(), shape, rows, png, error)) return false;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   char line[160];
   std::snprintf(line, sizeof line, "%dx%d, %d bits, %d channel(s), level %d, %ld bytes in %.3f s",
-                raster.width, raster.height, raster.bitDepth, raster.channels, png.level,
+                shape.width, shape.height, shape.bitDepth, shape.channels, png.level,
                 std::ftell(output->Stream()), seconds);
   Detail("wrote " + output->Name() + ": " + line);
   return true;
+}
+
+bool WritePngOutput(OutputFile* output, const Raster& raster, const Options& options,
+                    std::string* error) {
+  return WritePngOutput(output, raster, RasterRows(raster), options, error);
 }

@@ -1,4 +1,4 @@
-// A raster written as a PNG into an output (output_file.h), with a progress
+// An image written as a PNG into an output (output_file.h), with a progress
 // bar for the writing on a terminal and, with --verbose, its size and time.
 #pragma once
 
@@ -8,8 +8,13 @@
 #include "output_file.h"
 #include "png_io.h"
 
-// Opens `output` and writes `raster` into it; the caller commits. False
-// with the reason.
+// Opens `output` and writes the image of `shape` into it, its rows taken
+// from `rows` (which, refusing, leaves its reason in `error`); the caller
+// commits. False with the reason.
+bool WritePngOutput(OutputFile* output, const PngShape& shape, const PngRowSource& rows,
+                    const Options& options, std::string* error);
+
+// The same from a raster.
 bool WritePngOutput(OutputFile* output, const Raster& raster, const Options& options,
                     std::string* error);
 

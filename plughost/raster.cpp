@@ -1,5 +1,7 @@
 // The raster of png_io.h and what both PNG codecs (libpng's, and zlib's
-// alone) share: the colour type, the empty-image check, a PNG written by path.
+// alone) share: the colour type, the empty-image check, a whole raster read
+// and written through the codecs' row interfaces, a PNG written by path.
+#include <algorithm>
 #include <cstdio>
 
 #include "png_io.h"
@@ -13,9 +15,9 @@ void Raster::Allocate(int w, int h, int c, int depth) {
   samples.assign(static_cast<size_t>(w) * h * c, 0);
 }
 
-int PngColorType(const Raster& raster) {
-  if (!raster.palette.empty()) return 3;
-  switch (raster.channels) {
+int PngColorType(const PngShape& shape) {
+  if (!shape.palette.empty()) return 3;
+  switch (shape.channels) {
     case 2: return 4;
     case 3: return 2;
     case 4: return 6;
@@ -23,11 +25,37 @@ int PngColorType(const Raster& raster) {
   }
 }
 
-bool CanWritePng(const Raster& raster, std::string* error) {
-  if (raster.width > 0 && raster.height > 0) return true;
-  *error = "cannot write an empty image (" + std::to_string(raster.width) + "x" +
-           std::to_string(raster.height) + ") as PNG";
+bool CanWritePng(const PngShape& shape, std::string* error) {
+  if (shape.width > 0 && shape.height > 0) return true;
+  *error = "cannot write an empty image (" + std::to_string(shape.width) + "x" +
+           std::to_string(shape.height) + ") as PNG";
   return false;
+}
+
+PngRowSource RasterRows(const Raster& raster) {
+  return [&raster](int y, uint16_t* row) {
+    std::copy(raster.Row(y), raster.Row(y) + raster.RowSamples(), row);
+    return true;
+  };
+}
+
+bool ReadPng(const std::string& path, Raster* raster, std::string* error) {
+  PngRowSink sink;
+  sink.begin = [&](const PngShape& shape) {
+    raster->Allocate(shape.width, shape.height, shape.channels, shape.bitDepth);
+    raster->palette.clear();
+    return true;
+  };
+  sink.row = [&](int y, const uint16_t* row) {
+    std::copy(row, row + raster->RowSamples(), raster->Row(y));
+    return true;
+  };
+  return ReadPngRows(path, sink, error);
+}
+
+bool WritePng(FILE* file, const std::string& name, const Raster& raster,
+              const PngWriteOptions& options, std::string* error) {
+  return WritePngRows(file, name, raster, RasterRows(raster), options, error);
 }
 
 bool WritePng(const std::string& path, const Raster& raster, std::string* error) {

@@ -1,5 +1,6 @@
 #include "storage_raster.h"
 
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -42,9 +43,19 @@ bool WriteRow(BitmapStorage* storage, int y, Row* row, std::string* error) {
   return false;
 }
 
+// An image's rows gathered whole into a raster.
+bool CollectRaster(const PngShape& shape, const PngRowSource& rows, Raster* raster) {
+  raster->Allocate(shape.width, shape.height, shape.channels, shape.bitDepth);
+  raster->palette = shape.palette;
+  for (int y = 0; y < shape.height; ++y)
+    if (!rows(y, raster->Row(y))) return false;
+  return true;
+}
+
 }  // namespace
 
-bool DocumentRaster(BitmapStorage* storage, Raster* raster, std::string* error) {
+bool DocumentRows(BitmapStorage* storage, PngShape* shape, PngRowSource* rows,
+                  std::string* error) {
   StandInStorageView view;
   if (StandInViewStorage(storage, &view) == 0) {
     *error = "the loaded storage is not one of the bitmap manager's";
@@ -52,65 +63,88 @@ bool DocumentRaster(BitmapStorage* storage, Raster* raster, std::string* error) 
   }
   const int width = storage->info.width;
   const int height = storage->info.height;
-  const int channels = view.type == kImageTypeRgb8 ? 3 : 1;
   if (view.type != kImageTypeIndexed8 && view.type != kImageTypeGray8 &&
       view.type != kImageTypeRgb8) {
     *error = "the loaded storage has type " + std::to_string(view.type);
     return false;
   }
-  raster->Allocate(width, height, channels, 8);
+  shape->width = width;
+  shape->height = height;
+  shape->channels = view.type == kImageTypeRgb8 ? 3 : 1;
+  shape->bitDepth = 8;
+  shape->palette.clear();
   if (view.type == kImageTypeIndexed8) {
     // No host operation reads indexes back; they are taken from the storage itself.
     if (view.width != width || view.height != height) {
       *error = "the loaded storage holds a different size than it describes";
       return false;
     }
-    for (size_t i = 0; i < raster->samples.size(); ++i) raster->samples[i] = view.pixels[i];
-    raster->palette.resize(3 * 256);
+    shape->palette.resize(3 * 256);
     for (int i = 0; i < 256; ++i) {
-      raster->palette[3 * i] = static_cast<uint8_t>(view.palette[i].r >> 8);
-      raster->palette[3 * i + 1] = static_cast<uint8_t>(view.palette[i].g >> 8);
-      raster->palette[3 * i + 2] = static_cast<uint8_t>(view.palette[i].b >> 8);
+      shape->palette[3 * i] = static_cast<uint8_t>(view.palette[i].r >> 8);
+      shape->palette[3 * i + 1] = static_cast<uint8_t>(view.palette[i].g >> 8);
+      shape->palette[3 * i + 2] = static_cast<uint8_t>(view.palette[i].b >> 8);
     }
+    const uint8_t* pixels = view.pixels;
+    *rows = [pixels, width](int y, uint16_t* out) {
+      const uint8_t* in = pixels + static_cast<size_t>(y) * width;
+      for (int x = 0; x < width; ++x) out[x] = in[x];
+      return true;
+    };
     return true;
   }
-  Row row = NewRow(width);
-  for (int y = 0; y < height; ++y) {
-    if (!ReadRow(storage, y, &row, error)) return false;
-    uint16_t* out = raster->Row(y);
-    for (int x = 0; x < width; ++x) {
-      const BMM_Color_64& p = row[static_cast<size_t>(x)];
-      if (channels == 1) {
-        out[x] = p.r >> 8;
+  const bool gray = shape->channels == 1;
+  auto row = std::make_shared<Row>(NewRow(width));
+  *rows = [storage, row, gray, error](int y, uint16_t* out) {
+    if (!ReadRow(storage, y, row.get(), error)) return false;
+    for (const BMM_Color_64& p : *row) {
+      if (gray) {
+        *out++ = p.r >> 8;
       } else {
-        out[3 * x] = p.r >> 8;
-        out[3 * x + 1] = p.g >> 8;
-        out[3 * x + 2] = p.b >> 8;
+        out[0] = p.r >> 8;
+        out[1] = p.g >> 8;
+        out[2] = p.b >> 8;
+        out += 3;
       }
     }
-  }
+    return true;
+  };
   return true;
 }
 
-StoragePtr RgbaStorageFromRaster(const Raster& raster, std::string* error) {
-  StoragePtr storage = NewRgbaStorage(raster.width, raster.height, error);
-  if (storage == nullptr) return nullptr;
-  Row row = NewRow(raster.width);
-  const int channels = raster.channels;
-  const bool gray = channels <= 2;
-  const bool alpha = channels == 2 || channels == 4;
-  const unsigned widen = raster.bitDepth == 16 ? 1 : 257;
-  for (int y = 0; y < raster.height; ++y) {
-    const uint16_t* in = raster.Row(y);
-    for (int x = 0; x < raster.width; ++x, in += channels) {
-      BMM_Color_64& p = row[static_cast<size_t>(x)];
+PngRowSink RgbaStorageSink(StoragePtr* storage, std::string* error) {
+  auto shape = std::make_shared<PngShape>();
+  auto row = std::make_shared<Row>();
+  PngRowSink sink;
+  sink.begin = [storage, shape, row, error](const PngShape& image) {
+    *shape = image;
+    *row = NewRow(image.width);
+    *storage = NewRgbaStorage(image.width, image.height, error);
+    return *storage != nullptr;
+  };
+  sink.row = [storage, shape, row, error](int y, const uint16_t* in) {
+    const int channels = shape->channels;
+    const bool gray = channels <= 2;
+    const bool alpha = channels == 2 || channels == 4;
+    const unsigned widen = shape->bitDepth == 16 ? 1 : 257;
+    for (BMM_Color_64& p : *row) {
       p.r = static_cast<uint16_t>(in[0] * widen);
       p.g = static_cast<uint16_t>(in[gray ? 0 : 1] * widen);
       p.b = static_cast<uint16_t>(in[gray ? 0 : 2] * widen);
       p.a = alpha ? static_cast<uint16_t>(in[channels - 1] * widen) : 65535;
+      in += channels;
     }
-    if (!WriteRow(storage.get(), y, &row, error)) return nullptr;
-  }
+    return WriteRow(storage->get(), y, row.get(), error);
+  };
+  return sink;
+}
+
+StoragePtr RgbaStorageFromRaster(const Raster& raster, std::string* error) {
+  StoragePtr storage;
+  const PngRowSink sink = RgbaStorageSink(&storage, error);
+  if (!sink.begin(raster)) return nullptr;
+  for (int y = 0; y < raster.height; ++y)
+    if (!sink.row(y, raster.Row(y))) return nullptr;
   return storage;
 }
 
@@ -127,17 +161,17 @@ StoragePtr RgbaStorageFromStorage(BitmapStorage* source, std::string* error) {
   return storage;
 }
 
-bool RasterFromRgbaStorage(BitmapStorage* storage, int channels, Raster* raster,
-                           std::string* error) {
-  const int width = storage->info.width;
-  const int height = storage->info.height;
-  Row row = NewRow(width);
-  raster->Allocate(width, height, channels, 16);
-  for (int y = 0; y < height; ++y) {
-    if (!ReadRow(storage, y, &row, error)) return false;
-    uint16_t* out = raster->Row(y);
-    for (int x = 0; x < width; ++x, out += channels) {
-      const BMM_Color_64& p = row[static_cast<size_t>(x)];
+void RgbaStorageRows(BitmapStorage* storage, int channels, PngShape* shape, PngRowSource* rows,
+                     std::string* error) {
+  shape->width = storage->info.width;
+  shape->height = storage->info.height;
+  shape->channels = channels;
+  shape->bitDepth = 16;
+  shape->palette.clear();
+  auto row = std::make_shared<Row>(NewRow(shape->width));
+  *rows = [storage, row, channels, error](int y, uint16_t* out) {
+    if (!ReadRow(storage, y, row.get(), error)) return false;
+    for (const BMM_Color_64& p : *row) {
       const uint16_t all[4] = {p.r, p.g, p.b, p.a};
       if (channels <= 2) {
         out[0] = p.r;
@@ -145,9 +179,18 @@ bool RasterFromRgbaStorage(BitmapStorage* storage, int channels, Raster* raster,
       } else {
         for (int c = 0; c < channels; ++c) out[c] = all[c];
       }
+      out += channels;
     }
-  }
-  return true;
+    return true;
+  };
+}
+
+bool RasterFromRgbaStorage(BitmapStorage* storage, int channels, Raster* raster,
+                           std::string* error) {
+  PngShape shape;
+  PngRowSource rows;
+  RgbaStorageRows(storage, channels, &shape, &rows, error);
+  return CollectRaster(shape, rows, raster);
 }
 
 bool StorageIsGray(BitmapStorage* storage) {

@@ -1,4 +1,5 @@
-// Moving pixels between the stand-in host's storages and plughost's rasters.
+// Moving pixels between the stand-in host's storages and PNG images, a row
+// at a time (png_io.h), so that beside a storage only a few rows are held.
 // Running out of memory, the stand-in's included, throws std::bad_alloc.
 #pragma once
 
@@ -8,22 +9,35 @@
 #include "png_io.h"
 #include "reader_session.h"
 
-// A loaded document as an 8-bit raster: gray for type 3, RGB for type 6 and
+// A loaded document as an 8-bit image: gray for type 3, RGB for type 6 and
 // palette indexes with a 256-entry palette for type 2, each channel the high
-// byte of the 16-bit value the storage answers. False with a message.
-bool DocumentRaster(BitmapStorage* storage, Raster* raster, std::string* error);
+// byte of the 16-bit value the storage answers. Sets `shape` and `rows`,
+// whose reason for refusing a row goes to `error`, which must outlive it.
+// False with a message.
+bool DocumentRows(BitmapStorage* storage, PngShape* shape, PngRowSource* rows,
+                  std::string* error);
 
-// A new 16-bit-per-channel RGBA storage holding `raster` (gray, gray+alpha,
-// RGB or RGBA of 8 or 16 bits): 8-bit samples are widened by 257, gray is
-// copied into red, green and blue, and a missing alpha is 65535.
+// Rows into a new 16-bit-per-channel RGBA storage, made by `begin` and put in
+// `storage`, from an image of gray, gray+alpha, RGB or RGBA of 8 or 16 bits:
+// 8-bit samples are widened by 257, gray is copied into red, green and
+// blue, and a missing alpha is 65535. The sink's reason for refusing goes to
+// `error`; `storage` and `error` must outlive it.
+PngRowSink RgbaStorageSink(StoragePtr* storage, std::string* error);
+
+// The same from a whole raster.
 StoragePtr RgbaStorageFromRaster(const Raster& raster, std::string* error);
 
 // A new 16-bit RGBA storage with the 16-bit values that `storage` answers
 // for every pixel (a loaded document: 8-bit samples come back times 256).
 StoragePtr RgbaStorageFromStorage(BitmapStorage* storage, std::string* error);
 
-// The 16-bit raster of an RGBA storage: `channels` 1 (gray, taken from red),
-// 2 (gray, alpha), 3 (RGB) or 4 (RGBA). False with a message.
+// The 16-bit image of an RGBA storage: `channels` 1 (gray, taken from red),
+// 2 (gray, alpha), 3 (RGB) or 4 (RGBA). Sets `shape` and `rows`, whose
+// reason for refusing a row goes to `error`, which must outlive it.
+void RgbaStorageRows(BitmapStorage* storage, int channels, PngShape* shape, PngRowSource* rows,
+                     std::string* error);
+
+// The same as a whole raster. False with a message.
 bool RasterFromRgbaStorage(BitmapStorage* storage, int channels, Raster* raster,
                            std::string* error);
 
