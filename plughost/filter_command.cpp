@@ -107,7 +107,7 @@ Outcome FilterOne(const Options& options, const unsigned char* block, const std:
   if (outcome.status != kExitSuccess) return outcome;
   unsigned char saved[kSettingsBlockSize];
   activity->Now("running the filter");
-  outcome = RunFilterPass(options, block, input.storage.get(),
+  outcome = RunFilterPass(options, source.Shown(), block, input.storage.get(),
                           options.saveSettingsFile.empty() ? nullptr : saved);
   if (outcome.status != kExitSuccess) return outcome;
   return WriteOutputs(options, input, outputName, saved, activity);
@@ -115,29 +115,29 @@ Outcome FilterOne(const Options& options, const unsigned char* block, const std:
 
 }  // namespace
 
-Outcome RunFilterPass(const Options& options, const unsigned char* block, BitmapStorage* storage,
-                      unsigned char* saved) {
+Outcome RunFilterPass(const Options& options, const std::string& subject, const unsigned char* block,
+                      BitmapStorage* storage, unsigned char* saved) {
   std::string error;
+  const std::string modulePath = ModulePath(options.modulePath, kFilterModuleName);
   ModuleSession module;
-  if (!module.OpenKind(ModulePath(options.modulePath, kFilterModuleName), kSuperClassImageFilter,
-                       &error))
-    return Outcome{kExitFailure, error};
+  if (!module.OpenKind(modulePath, kSuperClassImageFilter, &error)) return Outcome{kExitFailure, error};
   PluginObject<ImageFilter> filter;
   filter.Reset(static_cast<ImageFilter*>(module.CreateObject(&error)));
-  if (filter.Get() == nullptr) return Outcome{kExitFailure, error};
+  if (filter.Get() == nullptr) return Outcome{kExitFailure, subject + ": " + error};
   if (filter->LoadSettings(const_cast<unsigned char*>(block)) != 1)
-    return Outcome{kExitFailure, "the filter refused the settings block (version word " +
+    return Outcome{kExitFailure, subject + ": the filter refused the settings block (version word " +
                                      std::to_string(SettingsVersion(block)) + ", it takes " +
                                      std::to_string(kSettingsVersion) + ")"};
 
-  Detail("filter " + ModulePath(options.modulePath, kFilterModuleName) +
-         ": LoadSettings, SetSource, ApplyFilter" + (saved != nullptr ? ", SaveSettings" : ""));
+  Detail("filter " + modulePath + ": LoadSettings, SetSource, ApplyFilter" +
+         (saved != nullptr ? ", SaveSettings" : ""));
   Bitmap bitmap(StandInManager(), storage);
   int result = 0;
   long abortedAtRow = -1;
   {
     FilterHostWindow window;
-    if (!window.Create()) throw std::bad_alloc();  // it fails only for want of memory
+    if (!window.Create(&error))
+      return Outcome{kExitFailure, subject + ": cannot make the window the filter reports to: " + error};
     filter->SetSource(&bitmap);
     result = filter->ApplyFilter(window.Handle());
     filter->SetSource(nullptr);
@@ -150,10 +150,11 @@ Outcome RunFilterPass(const Options& options, const unsigned char* block, Bitmap
     return Outcome{kExitInterrupted, "plughost: interrupted; nothing written"};
   }
   if (result != 1)
-    return Outcome{kExitFailure, "the filter answered " + std::to_string(result) + "; nothing written"};
+    return Outcome{kExitFailure,
+                   subject + ": the filter answered " + std::to_string(result) + "; nothing written"};
   if (saved != nullptr && (filter->SettingsSize() != static_cast<int>(kSettingsBlockSize) ||
                            filter->SaveSettings(saved) != 1))
-    return Outcome{kExitFailure, "the filter gave no settings block"};
+    return Outcome{kExitFailure, subject + ": the filter gave no settings block"};
   return Outcome{};
 }
 
