@@ -94,8 +94,9 @@ bool FilterHostWindow::Create(std::string* reason) {
   SetLastError(0);
   window = CreateHostWindow(HostWindowProc);
   if (window == nullptr) {
-    // No desktop (a service, a scheduled task, a session without one) is the usual cause.
-    *reason = SystemText(GetLastError());
+    *reason = SystemText(GetLastError()) +
+              " (the filter needs a desktop; a service, a scheduled task or a session without "
+              "one has none)";
     return false;
   }
 #else

@@ -33,3 +33,14 @@ expect_stderr() { [ "$(cat "$FILES/stderr")" = "$1" ] || fail "$2: expected on s
 # expect_in_stderr TEXT WHAT / expect_in_stdout: holds TEXT somewhere.
 expect_in_stderr() { grep -qF -- "$1" "$FILES/stderr" || fail "$2: expected on stderr: $1"; }
 expect_in_stdout() { grep -qF -- "$1" "$FILES/stdout" || fail "$2: expected on stdout: $1"; }
+
+# run_program PROGRAM DIR INPUT ARGS: as plughost, but runs the Windows
+# program PROGRAM (a Unix path: a copy of plughost.exe, say) from the folder
+# DIR, with standard input read from the file INPUT.
+run_program() {
+  local program=$1 dir=$2 input=$3 stream
+  shift 3
+  STATUS=0
+  (cd "$dir" && wine "$program" "$@") <"$input" >"$FILES/stdout.raw" 2>"$FILES/stderr.raw" || STATUS=$?
+  for stream in stdout stderr; do tr -d '\r' <"$FILES/$stream.raw" >"$FILES/$stream"; done
+}
