@@ -151,7 +151,8 @@ HINSTANCE OpenModuleFile(const char* path, char* error, size_t errorSize) {
 void ExplainRefusal(const char* path, const char* account, char* error, size_t errorSize) {
   if (!account) account = "the dynamic loader refused it";
   const size_t pathLength = std::strlen(path);
-  if (std::strncmp(account, path, pathLength) == 0 && std::strncmp(account + pathLength, ": ", 2) == 0)
+  if (std::strncmp(account, path, pathLength) == 0 &&
+      std::strncmp(account + pathLength, ": ", 2) == 0)
     account += pathLength + 2;
   const char* notFound = std::strstr(account, ": cannot open shared object file");
   if (notFound)
@@ -164,7 +165,8 @@ void ExplainRefusal(const char* path, const char* account, char* error, size_t e
 HINSTANCE OpenModuleFile(const char* path, char* error, size_t errorSize) {
   struct stat status;
   if (stat(path, &status) != 0) {
-    SetError(error, errorSize, "%s", errno == ENOENT || errno == ENOTDIR ? kNoSuchFile : std::strerror(errno));
+    const bool missing = errno == ENOENT || errno == ENOTDIR;
+    SetError(error, errorSize, "%s", missing ? kNoSuchFile : std::strerror(errno));
     return nullptr;
   }
   if (S_ISDIR(status.st_mode)) {
