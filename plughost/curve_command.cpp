@@ -55,7 +55,7 @@ int RunCurve(const Options& options) {
       ramp.samples[level] = static_cast<uint16_t>(level);
     StoragePtr storage = RgbaStorageFromRaster(ramp, &error);
     if (storage == nullptr) return Fail(error);
-    const Outcome pass = RunFilterPass(options, block, storage.get(), nullptr);
+    const Outcome pass = RunFilterPass(options, outputName, block, storage.get(), nullptr);
     if (pass.status != kExitSuccess) return FailLine(pass.message, pass.status);
     Raster result;
     if (!RasterFromRgbaStorage(storage.get(), 1, &result, &error)) return Fail(error);

@@ -115,7 +115,7 @@ Outcome FilterOne(const Options& options, const unsigned char* block, const std:
   if (outcome.status != kExitSuccess) return outcome;
   unsigned char saved[kSettingsBlockSize];
   activity->Now("running the filter");
-  outcome = RunFilterPass(options, block, input.storage.get(),
+  outcome = RunFilterPass(options, source.Shown(), block, input.storage.get(),
                           options.saveSettingsFile.empty() ? nullptr : saved);
   if (outcome.status != kExitSuccess) return outcome;
   return WriteOutputs(options, input, outputName, saved, activity);
@@ -123,11 +123,14 @@ Outcome FilterOne(const Options& options, const unsigned char* block, const std:
 
 }  // namespace
 
-Outcome RunFilterPass(const Options& options, const unsigned char* block, BitmapStorage* storage,
-                      unsigned char* saved) {
+Outcome RunFilterPass(const Options& options, const std::string& subject, const unsigned char* block,
+                      BitmapStorage* storage, unsigned char* saved) {
   std::string error;
   FilterSession filter;
-  if (!filter.Open(options, block, &error)) return Outcome{kExitFailure, error};
+  if (!filter.Open(options, block, &error))
+    // A module that can't be loaded is the line about it; past that, the
+    // failure is this file's.
+    return Outcome{kExitFailure, filter.ModuleLoaded() ? subject + ": " + error : error};
 
   Detail("filter " + filter.ModulePath() +
          ": LoadSettings, SetSource, ApplyFilter" + (saved != nullptr ? ", SaveSettings" : ""));
@@ -136,7 +139,8 @@ Outcome RunFilterPass(const Options& options, const unsigned char* block, Bitmap
   long abortedAtRow = -1;
   {
     FilterHostWindow window;
-    if (!window.Create()) throw std::bad_alloc();  // it fails only for want of memory
+    if (!window.Create(&error))
+      return Outcome{kExitFailure, subject + ": cannot make the window the filter reports to: " + error};
     filter->SetSource(&bitmap);
     result = filter->ApplyFilter(window.Handle());
     filter->SetSource(nullptr);
@@ -149,9 +153,10 @@ Outcome RunFilterPass(const Options& options, const unsigned char* block, Bitmap
     return Outcome{kExitInterrupted, "plughost: interrupted; nothing written"};
   }
   if (result != 1)
-    return Outcome{kExitFailure, "the filter answered " + std::to_string(result) + "; nothing written"};
+    return Outcome{kExitFailure,
+                   subject + ": the filter answered " + std::to_string(result) + "; nothing written"};
   if (saved != nullptr && !filter.Save(saved))
-    return Outcome{kExitFailure, "the filter gave no settings block"};
+    return Outcome{kExitFailure, subject + ": the filter gave no settings block"};
   return Outcome{};
 }
 

@@ -6,6 +6,7 @@
 bool FilterSession::Open(const Options& options, const unsigned char* block, std::string* error) {
   path = ::ModulePath(options.modulePath, kFilterModuleName);
   if (!module.OpenKind(path, kSuperClassImageFilter, error)) return false;
+  moduleLoaded = true;
   filter.Reset(static_cast<ImageFilter*>(module.CreateObject(error)));
   if (filter.Get() == nullptr) return false;
   // LoadSettings takes a writable pointer; the filter only reads the block.

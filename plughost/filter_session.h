@@ -13,6 +13,9 @@ class FilterSession {
   // Loads the filter module (--module, else the default place), creates a
   // filter and hands it `block` with LoadSettings; false with the reason.
   bool Open(const Options& options, const unsigned char* block, std::string* error);
+  // True once the module file is loaded and of the filter's category: a
+  // failure of Open after that is the filter object's, not the module file's.
+  bool ModuleLoaded() const { return moduleLoaded; }
 
   ImageFilter* operator->() const { return filter.Get(); }
   const std::string& ModulePath() const { return path; }
@@ -23,6 +26,7 @@ class FilterSession {
 
  private:
   std::string path;
+  bool moduleLoaded = false;
   ModuleSession module;  // declared before the filter: unloads after it ends
   PluginObject<ImageFilter> filter;
 };

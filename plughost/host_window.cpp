@@ -1,9 +1,13 @@
 #include "host_window.h"
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
+#include <string>
 
 #include "console.h"
 #include "host/flt.h"
@@ -44,6 +48,24 @@ LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
+#ifdef _WIN32
+// The system's text for `code` in UTF-8, starting in lower case, without its full stop.
+std::string SystemText(DWORD code) {
+  wchar_t text[512];
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, code, 0, text, 512, nullptr);
+  char utf8[1024];
+  const int bytes = length == 0 ? 0
+                                : WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), utf8,
+                                                      sizeof utf8, nullptr, nullptr);
+  std::string reason(utf8, static_cast<size_t>(bytes));
+  while (!reason.empty() && std::strchr(" \r\n.", reason.back()) != nullptr) reason.pop_back();
+  if (reason.empty()) return "the system gave no reason (error " + std::to_string(code) + ")";
+  reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  return reason;
+}
+#endif
+
 long RowFromEnvironment() {
   const char* text = std::getenv(kInterruptAtRowVariable);
   if (text == nullptr || text[0] == '\0') return -1;
@@ -64,12 +86,25 @@ FilterHostWindow::~FilterHostWindow() {
   state = WindowState();
 }
 
-bool FilterHostWindow::Create() {
+bool FilterHostWindow::Create(std::string* reason) {
   state = WindowState();
   state.bar.reset(new ProgressBar("filtering"));
   state.interruptAtRow = RowFromEnvironment();
+#ifdef _WIN32
+  SetLastError(0);
   window = CreateHostWindow(HostWindowProc);
-  if (window == nullptr) return false;
+  if (window == nullptr) {
+    *reason = SystemText(GetLastError()) +
+              " (the filter needs a desktop; a service, a scheduled task or a session without "
+              "one has none)";
+    return false;
+  }
+#else
+  // The headless platform layer fails only for want of memory.
+  window = CreateHostWindow(HostWindowProc);
+  if (window == nullptr) throw std::bad_alloc();
+  (void)reason;
+#endif
   void (*previous)(int) = std::signal(SIGINT, OnInterrupt);
   state.previousHandler = previous == SIG_ERR ? SIG_DFL : previous;
   return true;

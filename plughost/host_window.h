@@ -4,6 +4,8 @@
 // filter's abort flag once the user has pressed Ctrl-C (SIGINT).
 #pragma once
 
+#include <string>
+
 #include "platform/win.h"
 
 // For tests and scripts: when this environment variable holds a row number,
@@ -18,8 +20,10 @@ class FilterHostWindow {
   FilterHostWindow(const FilterHostWindow&) = delete;
   FilterHostWindow& operator=(const FilterHostWindow&) = delete;
 
-  // Creates the window and routes SIGINT to it; false when it can't be made.
-  bool Create();
+  // Creates the window and routes SIGINT to it; false when the system
+  // would not make it, with its reason in `reason` (on Windows; elsewhere a
+  // window fails only for want of memory, which throws std::bad_alloc).
+  bool Create(std::string* reason);
   HWND Handle() const { return window; }
 
   // True once SIGINT arrived (during the pass or before it).

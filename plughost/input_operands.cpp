@@ -1,5 +1,6 @@
 #include "input_operands.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 
@@ -48,6 +49,27 @@ bool ExpandOperand(const std::string& operand, std::vector<std::string>* paths, 
   return true;
 }
 
+// Standard input holds one thing: a list (@-), read once, or an input (-).
+constexpr const char* kListFromStandardInputOperand = "@-";
+
+// `typed` the input operands, `inputs` the inputs they name (so far).
+bool StandardInputReadOnce(const std::vector<std::string>& typed,
+                           const std::vector<std::string>& inputs) {
+  const auto lists = std::count(typed.begin(), typed.end(), kListFromStandardInputOperand);
+  if (lists > 1) {
+    std::fprintf(stderr,
+                 "plughost: @- is given twice; standard input holds one list; try plughost --help\n");
+    return false;
+  }
+  if (lists == 1 && std::find(inputs.begin(), inputs.end(), "-") != inputs.end()) {
+    std::fprintf(stderr,
+                 "plughost: @- and - both read standard input; give the list or the input there; "
+                 "try plughost --help\n");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int ExpandInputOperands(Options* options) {
@@ -55,6 +77,9 @@ int ExpandInputOperands(Options* options) {
   const bool many = TakesManyInputs(*options);
   // One input and its output: only the first operand is an input.
   const size_t inputs = many ? operands.size() : 1;
+  const std::vector<std::string> typed(operands.begin(),
+                                       operands.begin() + static_cast<std::ptrdiff_t>(inputs));
+  if (!StandardInputReadOnce(typed, typed)) return kExitUsage;
   std::vector<std::string> expanded;
   bool failed = false;
   for (size_t i = 0; i < inputs; ++i) {
@@ -65,6 +90,8 @@ int ExpandInputOperands(Options* options) {
     }
   }
   if (failed) return kExitFailure;
+  // Nor may a list name standard input as an input while @- reads it.
+  if (!StandardInputReadOnce(typed, expanded)) return kExitUsage;
   if (!many && expanded.size() != 1) {
     PrintFormatted(stderr,
                    "plughost: %s takes 1 input before its output, %s names %zu; --out-dir DIR "

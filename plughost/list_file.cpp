@@ -1,8 +1,75 @@
 #include "list_file.h"
 
+#include <cstdio>
+
 #include "system_io.h"
 
 namespace {
+
+void AppendUtf8(uint32_t code, std::string* text) {
+  if (code < 0x80) {
+    *text += static_cast<char>(code);
+  } else if (code < 0x800) {
+    *text += static_cast<char>(0xC0 | code >> 6);
+    *text += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    *text += static_cast<char>(0xE0 | code >> 12);
+    *text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    *text += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    *text += static_cast<char>(0xF0 | code >> 18);
+    *text += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+    *text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    *text += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// UTF-16 text after its byte order mark, as UTF-8; false with the reason.
+bool Utf16ToUtf8(const std::vector<uint8_t>& bytes, bool bigEndian, std::string* text,
+                 std::string* reason) {
+  if (bytes.size() % 2 != 0) {
+    *reason = "UTF-16 text of an odd number of bytes (" + std::to_string(bytes.size()) + ")";
+    return false;
+  }
+  const auto unit = [&](size_t at) {
+    return static_cast<uint32_t>(bigEndian ? bytes[at] << 8 | bytes[at + 1]
+                                           : bytes[at + 1] << 8 | bytes[at]);
+  };
+  size_t line = 1;
+  for (size_t at = 2; at < bytes.size(); at += 2) {
+    uint32_t code = unit(at);
+    if (code >= 0xD800 && code < 0xDC00 && at + 2 < bytes.size() && unit(at + 2) >= 0xDC00 &&
+        unit(at + 2) < 0xE000) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
+      at += 2;
+    } else if (code >= 0xD800 && code < 0xE000) {
+      *reason = "UTF-16 text with an unpaired surrogate on line " + std::to_string(line);
+      return false;
+    }
+    if (code == '\n') ++line;
+    AppendUtf8(code, text);
+  }
+  return true;
+}
+
+// The list as UTF-8 text: UTF-16 (little- or big-endian, known by its byte
+// order mark) converted, anything else taken as it is.
+bool ListText(const std::vector<uint8_t>& bytes, std::string* text, std::string* reason) {
+  const bool little = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+  const bool big = bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
+  if (little || big) return Utf16ToUtf8(bytes, big, text, reason);
+  text->assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+bool ReadStandardInput(std::vector<uint8_t>* bytes) {
+  MakeBinary(stdin);
+  uint8_t buffer[65536];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+    bytes->insert(bytes->end(), buffer, buffer + got);
+  return !std::ferror(stdin);
+}
 
 std::vector<std::string> ListedPaths(const std::string& text) {
   std::vector<std::string> paths;
@@ -22,28 +89,41 @@ std::vector<std::string> ListedPaths(const std::string& text) {
 }  // namespace
 
 bool ReadListFile(const std::string& path, std::vector<std::string>* paths, std::string* error) {
-  const PathInfo where = InspectPath(path);
-  if (where.kind == PathKind::kMissing) {
-    *error = path + ": no such list file";
-    return false;
-  }
-  if (where.kind == PathKind::kDirectory) {
-    *error = path + ": is a directory, not a list file";
-    return false;
-  }
+  const bool standardInput = path == kListFromStandardInput;
+  const std::string shown = standardInput ? "standard input (@-)" : path;
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, &bytes)) {
-    *error = path + ": the list file cannot be read (" + LastSystemError() + ")";
+  if (standardInput) {
+    if (!ReadStandardInput(&bytes)) {
+      *error = shown + ": cannot be read (" + LastSystemError() + ")";
+      return false;
+    }
+  } else {
+    const PathInfo where = InspectPath(path);
+    if (where.kind == PathKind::kMissing) {
+      *error = path + ": no such list file";
+      return false;
+    }
+    if (where.kind == PathKind::kDirectory) {
+      *error = path + ": is a directory, not a list file";
+      return false;
+    }
+    if (!ReadWholeFile(path, &bytes)) {
+      *error = path + ": the list file cannot be read (" + LastSystemError() + ")";
+      return false;
+    }
+  }
+  std::string text, reason;
+  if (!ListText(bytes, &text, &reason)) {
+    *error = shown + ": " + reason;
     return false;
   }
-  const std::string text(bytes.begin(), bytes.end());
   if (text.find('\0') != std::string::npos) {
-    *error = path + ": holds NUL bytes, not a list of paths a line (UTF-16 text is not read)";
+    *error = shown + ": holds NUL bytes, not a list of paths a line (UTF-16 needs its byte order mark)";
     return false;
   }
   const std::vector<std::string> listed = ListedPaths(text);
   if (listed.empty()) {
-    *error = path + ": the list names no file";
+    *error = shown + ": the list names no file";
     return false;
   }
   paths->insert(paths->end(), listed.begin(), listed.end());

@@ -5,12 +5,18 @@
 // current folder; nothing in it is expanded (no wildcards, no @). Lines end
 // in LF or CR LF, the last one may end in neither; empty lines and lines of
 // only spaces and tabs are passed over; a UTF-8 byte order mark at the start
-// is dropped. A list with NUL bytes (UTF-16 text, for one) is refused.
+// is dropped. UTF-16 text, little- or big-endian with its byte order mark
+// (what PowerShell's `>` writes), is read as the same text in UTF-8; one of
+// an odd number of bytes or with an unpaired surrogate is refused, and so is
+// any other list holding NUL bytes. @- reads the list from standard input.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// The paths the list file `path` names, appended to `paths`; false with a
+// The list name of @-.
+constexpr const char* kListFromStandardInput = "-";
+
+// The paths the list file `path` (or standard input, for "-") names, appended to `paths`; false with a
 // line naming the list and what is wrong.
 bool ReadListFile(const std::string& path, std::vector<std::string>* paths, std::string* error);

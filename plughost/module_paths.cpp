@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "system_io.h"
+
 #ifdef _WIN32
 #include "platform/win.h"
 #include "system_io.h"
@@ -28,14 +30,62 @@ std::string ProgramFolder() {
   return path.substr(0, slash + 1);
 }
 
+namespace {
+
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
+bool IsSeparator(char c) { return c == '/' || c == kSeparator; }
+
+std::string WithSeparator(std::string folder) {
+  if (!IsSeparator(folder.back())) folder += kSeparator;
+  return folder;
+}
+
+// The folder above `folder` (which ends in a separator), with its separator;
+// "" for a root (C:\ or /).
+std::string ParentFolder(const std::string& folder) {
+  size_t end = folder.size();
+  while (end > 0 && IsSeparator(folder[end - 1])) --end;
+  while (end > 0 && !IsSeparator(folder[end - 1])) --end;
+  return folder.substr(0, end);
+}
+
+const char* ModuleDirSetting() {
+  const char* folder = std::getenv(kModuleDirVariable);
+  return folder != nullptr && folder[0] != '\0' ? folder : nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> ModuleFolders() {
+  if (const char* folder = ModuleDirSetting()) return {WithSeparator(folder)};
+  const std::string program = ProgramFolder();
+  if (program.empty()) return {""};
+  const std::string parent = ParentFolder(program);
+  if (parent.empty()) return {program};
+  return {program, parent};
+}
+
 std::string ModulePath(const std::string& chosen, const char* fileName) {
   if (!chosen.empty()) return chosen;
-  const char* folder = std::getenv(kModuleDirVariable);
-  if (folder != nullptr && folder[0] != '\0') {
-    std::string path(folder);
-    const char last = path.back();
-    if (last != '/' && last != '\\') path += '/';
-    return path + fileName;
-  }
-  return ProgramFolder() + fileName;
+  for (const std::string& folder : ModuleFolders())
+    if (InspectPath(folder + fileName).kind == PathKind::kRegular) return folder + fileName;
+  return "";
+}
+
+std::string ModuleNotFound(const char* fileName, const char* option) {
+  const std::vector<std::string> folders = ModuleFolders();
+  std::string places;
+  if (ModuleDirSetting() != nullptr)
+    places = "in " + folders[0] + " (the folder " + kModuleDirVariable + " names)";
+  else if (folders.size() == 2)
+    places = "beside plughost (" + folders[0] + ") or in the folder above (" + folders[1] + ")";
+  else
+    places = folders[0].empty() ? "in the current folder" : "beside plughost (" + folders[0] + ")";
+  return std::string(fileName) + ": no such module " + places + "; name one with " + option +
+         " PATH, or its folder with " + kModuleDirVariable;
 }

@@ -1,16 +1,29 @@
-// Where plughost looks for the plug-in modules by default: beside itself.
+// Where plughost looks for the plug-in modules: the path an option names;
+// else the folder PLUGHOST_MODULE_DIR names, when it is set; else beside the
+// program, then in the folder above it (the release package keeps the
+// modules in its top folder and plughost in tools/ below it).
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The folder that holds the running program, with a trailing separator;
 // "" when it can't be found (the modules are then looked for by bare name).
 std::string ProgramFolder();
 
-// `chosen` when given; else `fileName` in the folder that the environment
-// variable PLUGHOST_MODULE_DIR names, when it is set and not empty; else
-// `fileName` in the program's folder.
+// The folders a module is looked for in, in order, each with a trailing
+// separator: the one PLUGHOST_MODULE_DIR names when it is set and not empty,
+// else the program's folder and the one above it ({""} when the program's
+// folder can't be found: the current folder).
+std::vector<std::string> ModuleFolders();
+
+// `chosen` when given; else `fileName` in the first of ModuleFolders() that
+// holds a file of that name; "" when none does.
 std::string ModulePath(const std::string& chosen, const char* fileName);
+
+// The line for a module ModulePath found nowhere: the module, the places
+// looked in, and how to choose one (`option` names a module file).
+std::string ModuleNotFound(const char* fileName, const char* option);
 
 constexpr const char* kModuleDirVariable = "PLUGHOST_MODULE_DIR";
 

@@ -1,5 +1,7 @@
 #include "module_session.h"
 
+#include "module_paths.h"
+
 ModuleSession::~ModuleSession() { Close(); }
 
 void ModuleSession::Close() {
@@ -11,6 +13,7 @@ void ModuleSession::Close() {
 bool ModuleSession::Open(const std::string& modulePath, std::string* error) {
   char message[512] = "";
   path = modulePath;
+
 #ifndef _WIN32
   // The dynamic loader looks for a bare file name on the library path only;
   // a module named on the command line is a file in the current folder.
@@ -18,7 +21,7 @@ bool ModuleSession::Open(const std::string& modulePath, std::string* error) {
 #endif
   module = LoadPluginModule(path.c_str(), message, sizeof message);
   if (module == nullptr) {
-    *error = "cannot load module " + path + (message[0] != '\0' ? ": " + std::string(message) : "");
+    *error = path + ": cannot load the module: " + message;
     return false;
   }
   return true;
@@ -26,6 +29,12 @@ bool ModuleSession::Open(const std::string& modulePath, std::string* error) {
 
 bool ModuleSession::OpenKind(const std::string& modulePath, DWORD superClassId,
                              std::string* error) {
+  // ModulePath found no module of this kind where it looked.
+  if (modulePath.empty()) {
+    *error = superClassId == kSuperClassImageFilter ? ModuleNotFound(kFilterModuleName, "--module")
+                                                    : ModuleNotFound(kReaderModuleName, "--reader");
+    return false;
+  }
   if (!Open(modulePath, error)) return false;
   descriptor = module->libClassDesc != nullptr ? module->libClassDesc(0) : nullptr;
   if (descriptor == nullptr) {
@@ -43,6 +52,6 @@ bool ModuleSession::OpenKind(const std::string& modulePath, DWORD superClassId,
 
 void* ModuleSession::CreateObject(std::string* error) {
   void* object = descriptor != nullptr ? descriptor->CreateInstance(0) : nullptr;
-  if (object == nullptr) *error = path + ": CreateInstance answered null";
+  if (object == nullptr) *error = path + ": the module made no object (CreateInstance answered null)";
   return object;
 }

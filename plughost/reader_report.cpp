@@ -40,6 +40,9 @@ Outcome ReaderRefusal(const std::string& shown, const std::string& path,
   const DocumentFacts facts = InspectDocument(path);
   std::string reason = StorageRefusal(record, facts);
   if (reason.empty()) reason = PlainReason(facts);
+  if (reason.empty() && record.form == kStandInErrorNullText)
+    reason = "the reader refused it without a reason (damage plughost does not check, or the "
+             "reader ran out of memory)";
   if (reason.empty()) reason = "the reader could not read it (damaged, or content plughost does not check)";
   outcome.status = KindNotSupported(facts) ? kExitNotSupported : kExitFailure;
   outcome.message = shown + ": " + reason + " [reader: " + told + "]";

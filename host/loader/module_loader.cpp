@@ -1,16 +1,24 @@
 // Loads plug-in modules as the host does. Off Windows the dynamic loader's
 // handle is the module handle, and the loader runs the module's library entry
-// itself, as Windows would; on Windows the system does that.
+// itself, as Windows would; on Windows the system does that. A module that
+// can't be loaded is explained in plain words: no such file, a library it
+// needs missing (named when the module's import table shows which), not a
+// 32-bit Windows module, an entry that refused to attach, exports missing.
 #include "host/module_loader.h"
 
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #ifdef _WIN32
+#include "pe_image.h"
 #define PLATFORM_MODULE_SYMBOL(module, name) \
   reinterpret_cast<void*>(GetProcAddress(module, name))
 #else
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include "platform/headless.h"
 #define PLATFORM_MODULE_SYMBOL(module, name) PlatformModuleSymbol(module, name)
@@ -18,25 +26,158 @@
 
 namespace {
 
-void SetError(char* error, size_t errorSize, const char* format, const char* a, const char* b = "") {
-  if (error && errorSize) std::snprintf(error, errorSize, format, a, b);
+void SetError(char* error, size_t errorSize, const char* format, ...) {
+  if (!error || !errorSize) return;
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(error, errorSize, format, arguments);
+  va_end(arguments);
+}
+
+constexpr const char* kEntryRefused = "its library entry refused to attach";
+constexpr const char* kNoSuchFile = "no such file";
+constexpr const char* kFolder = "a folder, not a module file";
+
+#ifdef _WIN32
+// Module files are named in UTF-8; null when the path is not UTF-8 (the ANSI
+// call takes it then) or memory ran out.
+wchar_t* WidePath(const char* path) {
+  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+  if (length <= 0) return nullptr;
+  wchar_t* wide = new (std::nothrow) wchar_t[static_cast<size_t>(length)];
+  if (wide && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, length) != length) {
+    delete[] wide;
+    return nullptr;
+  }
+  return wide;
+}
+
+// The system's text for `code` in UTF-8, without its closing full stop.
+void SetSystemText(DWORD code, char* error, size_t errorSize) {
+  wchar_t text[512];
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, code, 0, text, 512, nullptr);
+  if (length == 0 ||
+      WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length) + 1, error,
+                          static_cast<int>(errorSize), nullptr, nullptr) == 0) {
+    SetError(error, errorSize, "the system refused it with error %lu", static_cast<unsigned long>(code));
+    return;
+  }
+  size_t end = std::strlen(error);
+  while (end > 0 && std::strchr(" \r\n.", error[end - 1])) --end;
+  error[end] = '\0';
+}
+
+// The whole module file, for a look at its headers; null when it can't be read.
+unsigned char* ReadModuleFile(const wchar_t* wide, const char* path, size_t* size) {
+  HANDLE file = wide ? CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)
+                     : CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  constexpr LONGLONG kLargestRead = 256 << 20;  // far larger than any module
+  LARGE_INTEGER length;
+  unsigned char* bytes = nullptr;
+  DWORD got = 0;
+  if (GetFileSizeEx(file, &length) && length.QuadPart <= kLargestRead)
+    bytes = new (std::nothrow) unsigned char[static_cast<size_t>(length.QuadPart) + 1];
+  if (bytes && (!ReadFile(file, bytes, static_cast<DWORD>(length.QuadPart), &got, nullptr) ||
+                got != static_cast<DWORD>(length.QuadPart))) {
+    delete[] bytes;
+    bytes = nullptr;
+  }
+  CloseHandle(file);
+  *size = got;
+  return bytes;
+}
+
+// The first imported library the system does not find where it would look
+// for it while loading the module.
+struct MissingLibrary {
+  char name[261] = "";
+};
+
+bool SystemFindsLibrary(const char* name, void* context) {
+  if (GetModuleHandleA(name)) return true;
+  // Mapped as data, the library's own code and imports are left alone.
+  if (HMODULE found = LoadLibraryExA(name, nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
+    FreeLibrary(found);
+    return true;
+  }
+  std::snprintf(static_cast<MissingLibrary*>(context)->name, sizeof MissingLibrary::name, "%s", name);
+  return false;
+}
+
+// Why LoadLibrary failed with `code` on the file at `path`, in plain words.
+void ExplainRefusal(const wchar_t* wide, const char* path, DWORD code, char* error, size_t errorSize) {
+  const DWORD attributes = wide ? GetFileAttributesW(wide) : GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD why = GetLastError();
+    if (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND) SetError(error, errorSize, "%s", kNoSuchFile);
+    else SetSystemText(why, error, errorSize);
+    return;
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    SetError(error, errorSize, "%s", kFolder);
+    return;
+  }
+  size_t size = 0;
+  unsigned char* bytes = ReadModuleFile(wide, path, &size);
+  const PeKind kind = bytes ? ClassifyPe(bytes, size) : PeKind::kPe32X86;
+  MissingLibrary missing;
+  if (bytes && kind == PeKind::kPe32X86 && code == ERROR_MOD_NOT_FOUND)
+    ForEachImportedLibrary(bytes, size, SystemFindsLibrary, &missing);
+  delete[] bytes;
+  if (kind != PeKind::kPe32X86) SetError(error, errorSize, "%s", PeKindRefusal(kind));
+  else if (missing.name[0]) SetError(error, errorSize, "a library it needs is missing: %s", missing.name);
+  else if (code == ERROR_MOD_NOT_FOUND)
+    SetError(error, errorSize, "a library it needs, or one that library needs, is missing");
+  else if (code == ERROR_DLL_INIT_FAILED) SetError(error, errorSize, "%s", kEntryRefused);
+  else SetSystemText(code, error, errorSize);
 }
 
 HINSTANCE OpenModuleFile(const char* path, char* error, size_t errorSize) {
-#ifdef _WIN32
-  HINSTANCE handle = LoadLibraryA(path);
-  if (!handle) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%lu", static_cast<unsigned long>(GetLastError()));
-    SetError(error, errorSize, "cannot load %s (system error %s)", path, number);
-  }
+  wchar_t* wide = WidePath(path);
+  // No box of the system's for a missing library: the caller is told instead.
+  const UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  HINSTANCE handle = wide ? LoadLibraryW(wide) : LoadLibraryA(path);
+  const DWORD code = GetLastError();
+  SetErrorMode(mode);
+  if (!handle) ExplainRefusal(wide, path, code, error, errorSize);
+  delete[] wide;
   return handle;
-#else
-  void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) SetError(error, errorSize, "cannot load %s: %s", path, dlerror());
-  return reinterpret_cast<HINSTANCE>(handle);
-#endif
 }
+#else
+// The dynamic loader's account without the path it starts with, and a
+// missing library said plainly.
+void ExplainRefusal(const char* path, const char* account, char* error, size_t errorSize) {
+  if (!account) account = "the dynamic loader refused it";
+  const size_t pathLength = std::strlen(path);
+  if (std::strncmp(account, path, pathLength) == 0 &&
+      std::strncmp(account + pathLength, ": ", 2) == 0)
+    account += pathLength + 2;
+  const char* notFound = std::strstr(account, ": cannot open shared object file");
+  if (notFound)
+    SetError(error, errorSize, "a library it needs is missing: %.*s",
+             static_cast<int>(notFound - account), account);
+  else
+    SetError(error, errorSize, "%s", account);
+}
+
+HINSTANCE OpenModuleFile(const char* path, char* error, size_t errorSize) {
+  struct stat status;
+  if (stat(path, &status) != 0) {
+    const bool missing = errno == ENOENT || errno == ENOTDIR;
+    SetError(error, errorSize, "%s", missing ? kNoSuchFile : std::strerror(errno));
+    return nullptr;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    SetError(error, errorSize, "%s", kFolder);
+    return nullptr;
+  }
+  void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (!handle) ExplainRefusal(path, dlerror(), error, errorSize);
+  return reinterpret_cast<HINSTANCE>(handle);
+}
+#endif
 
 void CloseModuleFile(HINSTANCE handle) {
 #ifdef _WIN32
@@ -98,17 +239,50 @@ bool FindExport(HINSTANCE handle, const char* name, Fn* out) {
   return symbol != nullptr;
 }
 
+constexpr int kExportCount = 4;
+const char* const kExportNames[kExportCount] = {"LibDescription", "LibNumberClasses", "LibClassDesc",
+                                                "LibVersion"};
+
+// Finds the four exports; false, with the ones missing named in `error`.
+bool FindPluginExports(LoadedModule* module, char* error, size_t errorSize) {
+  const bool found[kExportCount] = {
+      FindExport(module->handle, kExportNames[0], &module->libDescription),
+      FindExport(module->handle, kExportNames[1], &module->libNumberClasses),
+      FindExport(module->handle, kExportNames[2], &module->libClassDesc),
+      FindExport(module->handle, kExportNames[3], &module->libVersion)};
+  int missing = 0;
+  for (bool one : found) missing += one ? 0 : 1;
+  if (missing == 0) return true;
+  if (missing == kExportCount) {
+    SetError(error, errorSize,
+             "exports none of LibDescription, LibNumberClasses, LibClassDesc and LibVersion: "
+             "not a plug-in module");
+    return false;
+  }
+  char names[128] = "";
+  int named = 0;
+  for (int i = 0; i < kExportCount; ++i) {
+    if (found[i]) continue;
+    const char* joint = named == 0 ? "" : named + 1 == missing ? " and " : ", ";
+    std::strncat(names, joint, sizeof names - std::strlen(names) - 1);
+    std::strncat(names, kExportNames[i], sizeof names - std::strlen(names) - 1);
+    ++named;
+  }
+  SetError(error, errorSize, "does not export %s, which a plug-in module exports", names);
+  return false;
+}
+
 }  // namespace
 
 LoadedModule* LoadPluginModule(const char* path, char* error, size_t errorSize) {
-  SetError(error, errorSize, "%s%s", "", "");
+  SetError(error, errorSize, "%s", "");
   if (!path) {
-    SetError(error, errorSize, "%s%s", "no module path", "");
+    SetError(error, errorSize, "%s", "no module path");
     return nullptr;
   }
   LoadedModule* module = new (std::nothrow) LoadedModule{};
   if (!module) {
-    SetError(error, errorSize, "out of memory loading %s%s", path);
+    SetError(error, errorSize, "%s", "out of memory loading the module");
     return nullptr;
   }
   module->handle = OpenModuleFile(path, error, errorSize);
@@ -120,26 +294,20 @@ LoadedModule* LoadPluginModule(const char* path, char* error, size_t errorSize) 
 #ifndef _WIN32
   bool first = false;
   if (!AddLoad(module->handle, &first)) {
-    SetError(error, errorSize, "out of memory loading %s%s", path);
+    SetError(error, errorSize, "%s", "out of memory loading the module");
     CloseModuleFile(module->handle);
     delete module;
     return nullptr;
   }
   if (first && !CallLibraryEntry(module, DLL_PROCESS_ATTACH)) {
-    SetError(error, errorSize, "%s refused to attach%s", path);
+    SetError(error, errorSize, "%s", kEntryRefused);
     DropLoad(module->handle);
     CloseModuleFile(module->handle);
     delete module;
     return nullptr;
   }
 #endif
-  const char* missing = nullptr;
-  if (!FindExport(module->handle, "LibDescription", &module->libDescription)) missing = "LibDescription";
-  else if (!FindExport(module->handle, "LibNumberClasses", &module->libNumberClasses)) missing = "LibNumberClasses";
-  else if (!FindExport(module->handle, "LibClassDesc", &module->libClassDesc)) missing = "LibClassDesc";
-  else if (!FindExport(module->handle, "LibVersion", &module->libVersion)) missing = "LibVersion";
-  if (missing) {
-    SetError(error, errorSize, "%s does not export %s", path, missing);
+  if (!FindPluginExports(module, error, errorSize)) {
     UnloadPluginModule(module);
     return nullptr;
   }

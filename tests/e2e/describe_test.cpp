@@ -88,7 +88,7 @@ TEST(Describe, FileThatIsNoModuleFails) {
   const RunResult run = RunPlughost({"describe", path});
   EXPECT_NE(run.status, 0);
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("cannot load module " + path), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("plughost: " + path + ": cannot load the module: "), 0u) << run.err;
 }
 
 // Usage errors: the reason and the usage text on stderr, exit status 2.

@@ -172,25 +172,4 @@ TEST(Load, NullLoadsAndWritesNothing) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"in.psd"});
 }
 
-// Modules are looked for beside plughost, in PLUGHOST_MODULE_DIR when it is
-// set, and at the path an option gives, in that rising order of precedence.
-TEST(ModulePaths, EnvironmentAndOptionsChooseTheReader) {
-  ScratchDir dir;
-  const std::string in = dir.Put("in.psd", GrayDocument());
-  const std::string nowhere = dir.File("no-modules");
-  const Environment elsewhere{{"PLUGHOST_MODULE_DIR", nowhere}};
-
-  const RunResult fromEnvironment = RunPlughost({"info", in}, elsewhere);
-  EXPECT_NE(fromEnvironment.status, 0);
-  EXPECT_NE(fromEnvironment.err.find("cannot load module " + nowhere + "/PSD.bmi"),
-            std::string::npos)
-      << fromEnvironment.err;
-
-  for (const char* option : {"--reader", "--module"}) {
-    const RunResult chosen = RunPlughost({"info", in, option, PSD_MODULE_PATH}, elsewhere);
-    EXPECT_EQ(chosen.status, 0) << option << ": " << chosen.err;
-  }
-  EXPECT_EQ(RunPlughost({"info", in}, {{"PLUGHOST_MODULE_DIR", ""}}).status, 0);
-}
-
 }  // namespace

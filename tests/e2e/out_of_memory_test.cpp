@@ -71,17 +71,20 @@ const std::vector<unsigned char> kEarlierOutput{'e', 'a', 'r', 'l', 'i', 'e', 'r
 // host, which plughost passes on as it does for any failure (the reader
 // tells the host only that its load failed).
 bool IsOutOfMemoryLine(const std::string& line, const std::string& input) {
+  const std::regex noObject(
+      "(plughost: )?.+: the module made no object \\(CreateInstance answered null\\)");
   const std::string prefix = input + ": ";
   if (line.rfind(prefix, 0) == 0) {
     const std::string rest = line.substr(prefix.size());
     return std::regex_match(rest, std::regex("out of memory while .+")) ||
-           std::regex_match(rest, std::regex(".+ \\[reader: .+\\]"));
+           std::regex_match(rest, std::regex(".+ \\[reader: .+\\]")) ||
+           std::regex_match(rest, noObject) ||
+           rest == "the filter answered 0; nothing written";
   }
   const std::regex others[] = {
       std::regex("plughost: out of memory( while .+)?"),  // outside the work on any one file
-      std::regex("(plughost: )?cannot load module .+"),
-      std::regex("(plughost: )?.+: CreateInstance answered null"),
-      std::regex("the filter answered 0; nothing written"),
+      std::regex("(plughost: )?.+: cannot load the module: .+"),
+      noObject,
   };
   for (const std::regex& form : others)
     if (std::regex_match(line, form)) return true;

@@ -54,11 +54,16 @@ class Terminal {
 
 RunResult RunPlughost(const std::vector<std::string>& args, const Environment& extra,
                       bool stderrTerminal, const std::string& input) {
+  return RunPlughostAt(PLUGHOST_PATH, args, extra, stderrTerminal, input);
+}
+
+RunResult RunPlughostAt(const std::string& program, const std::vector<std::string>& args,
+                        const Environment& extra, bool stderrTerminal, const std::string& input) {
   ScratchDir capture;
   const std::string outPath = capture.File("stdout");
   const std::string errPath = capture.File("stderr");
 
-  std::vector<std::string> words{PLUGHOST_PATH};
+  std::vector<std::string> words{program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());

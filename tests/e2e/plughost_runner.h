@@ -19,6 +19,10 @@ typedef std::vector<std::pair<std::string, std::string>> Environment;
 // Its standard input is the file `input`.
 RunResult RunPlughost(const std::vector<std::string>& args, const Environment& extra = {},
                       bool stderrTerminal = false, const std::string& input = "/dev/null");
+// The same for a copy of the plughost program at `program`.
+RunResult RunPlughostAt(const std::string& program, const std::vector<std::string>& args,
+                        const Environment& extra = {}, bool stderrTerminal = false,
+                        const std::string& input = "/dev/null");
 
 // A fresh folder under the system's temporary folder, removed with all it
 // holds when the object ends.

@@ -18,6 +18,14 @@ psdw::Bytes Cut(const psdw::Bytes& bytes, size_t size) {
   return psdw::Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
 }
 
+// A flat gray document whose one RLE row's byte count runs past the row: the
+// merged image is there in full, only its packed bytes are wrong.
+psdw::Bytes BadRunLengths() {
+  psdw::Document document = psdw::FlatGray(1, 2, {{7, 8}}, psdw::kRle);
+  document.merged.raw = psdw::Bytes{0, 1, 0, 2, 0x05, 7};  // a literal run of 6 in 2 bytes
+  return document.Build();
+}
+
 psdw::Bytes WithHeader(const std::function<void(psdw::Header*)>& change) {
   psdw::Document document = psdw::FlatGray(1, 1, {{7}});
   change(&document.header);
@@ -72,6 +80,9 @@ TEST(Refusals, OneLineEachAndNothingWritten) {
       {"RGB in two channels",
        Document(WithHeader([](psdw::Header* h) { h->mode = 3; h->channels = 2; })), 1,
        "RGB with 2 channels, fewer than its colours need [reader: a null text]"},
+      {"bad run lengths", Document(BadRunLengths()), 1,
+       "the reader refused it without a reason (damage plughost does not check, or the reader "
+       "ran out of memory) [reader: a null text]"},
       {"no rows", Document(WithHeader([](psdw::Header* h) { h->rows = 0; })), 1,
        "has no pixels (1 x 0); a PNG needs one at least"},
       {"too large for the storage",

@@ -1,7 +1,8 @@
 // The module loader: it opens a module file, runs its library entry as the
 // system does (process attach once per file however often it is loaded,
 // detach with the last unload), finds the four exports, and refuses modules
-// that refuse to attach or lack an export, leaving nothing loaded.
+// that refuse to attach or lack an export, leaving nothing loaded, with the
+// reason in plain words.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -104,16 +105,21 @@ TEST(ModuleLoader, RefusesWhatIsNoUsableModuleAndLeavesNothingLoaded) {
     const char* message;
   };
   const Case cases[] = {
-      {"entry refuses the attach", REFUSING_MODULE_PATH, "refused to attach"},
-      {"no plug-in exports", BARE_MODULE_PATH, "does not export LibDescription"},
-      {"no such file", "/nonexistent-folder/none.bmi", "cannot load /nonexistent-folder/none.bmi"},
+      {"entry refuses the attach", REFUSING_MODULE_PATH, "its library entry refused to attach"},
+      {"no plug-in exports", BARE_MODULE_PATH,
+       "exports none of LibDescription, LibNumberClasses, LibClassDesc and LibVersion: not a "
+       "plug-in module"},
+      {"two exports missing", PARTIAL_MODULE_PATH,
+       "does not export LibClassDesc and LibVersion, which a plug-in module exports"},
+      {"no such file", "/nonexistent-folder/none.bmi", "no such file"},
+      {"a folder", "/", "a folder, not a module file"},
       {"no path", nullptr, "no module path"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     char error[512] = "stale";
     EXPECT_EQ(LoadPluginModule(c.path, error, sizeof error), nullptr);
-    EXPECT_NE(std::string(error).find(c.message), std::string::npos) << error;
+    EXPECT_STREQ(error, c.message);
     if (c.path) {
       EXPECT_FALSE(StillLoaded(c.path));
     }

@@ -55,3 +55,14 @@ expect_bytes() {
   [ "$(od -An -v -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')" = "$2" ] ||
     fail "$3: $1 holds $(od -An -v -tx1 "$1" | tr -s ' \n' ' '), expected $2"
 }
+
+# run_program PROGRAM DIR INPUT ARGS: as plughost, but runs the Windows
+# program PROGRAM (a Unix path: a copy of plughost.exe, say) from the folder
+# DIR, with standard input read from the file INPUT.
+run_program() {
+  local program=$1 dir=$2 input=$3 stream
+  shift 3
+  STATUS=0
+  (cd "$dir" && wine "$program" "$@") <"$input" >"$FILES/stdout.raw" 2>"$FILES/stderr.raw" || STATUS=$?
+  for stream in stdout stderr; do tr -d '\r' <"$FILES/$stream.raw" >"$FILES/$stream"; done
+}

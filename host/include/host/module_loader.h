@@ -17,9 +17,12 @@ struct LoadedModule {
   LibraryEntryFn libraryEntry;  // the exported DllMain, null when the module exports none
 };
 
-// Opens the module file, runs its library entry for process attach (off
-// Windows; Windows does it itself) and finds the four exports. Null on any
-// failure, with a message in `error` (when given).
+// Opens the module file (`path` in UTF-8), runs its library entry for
+// process attach (off Windows; Windows does it itself) and finds the four
+// exports. Null on any failure, with the reason in plain words in `error`
+// (when given), without the path: "no such file", "a library it needs is
+// missing: flt.dll", "a 64-bit Windows module, not a 32-bit one", "does not
+// export LibVersion, which a plug-in module exports"...
 LoadedModule* LoadPluginModule(const char* path, char* error, size_t errorSize);
 // Runs process detach (off Windows, with the last load of the file), closes
 // the module file and frees `module`.
