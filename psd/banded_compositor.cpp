@@ -12,8 +12,8 @@
 // those very expressions. The mix takes one of two forms that give the same
 // bits: BlendPixel's two products, or, when every alpha of a span allows it,
 // one product (banded_mix.h says why it is exact). The vector loops compute
-// either in 128-bit lanes (two doubles) or, where the processor has them,
-// 256-bit lanes (four; banded_mix_wide.cpp), never fused.
+// in 128-bit lanes (two doubles), never fused; the one-product form takes
+// 256-bit lanes (four; banded_mix_wide.cpp) where the processor has them.
 //
 // The one order that matters across pixels is that of the dissolve draws:
 // each band draws its numbers first, in the walk's order (banded_dissolve.h).

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "checked_size.h"
+
 // The owning part the holders below share: a pointer released by `Release`,
 // which is never handed null.
 template <typename T, void (*Release)(T*)>
@@ -89,9 +91,10 @@ class MallocArray : public HeapHolder<T, FreeBlock<T>> {
  private:
   bool Hold(uint64_t count, bool zeroed) {
     this->Take(nullptr);
-    if (count > SIZE_MAX / sizeof(T)) return false;
-    const size_t items = count == 0 ? 1 : static_cast<size_t>(count);
-    void* block = zeroed ? std::calloc(items, sizeof(T)) : std::malloc(items * sizeof(T));
+    uint64_t bytes = 0;
+    void* block = zeroed                                 ? ::AllocateZeroed(count, sizeof(T))
+                  : CheckedMul(count, sizeof(T), &bytes) ? AllocateBytes(bytes)
+                                                         : nullptr;
     return this->Take(static_cast<T*>(block));
   }
 };
