@@ -15,19 +15,17 @@ namespace {
 int ShowAbout(const std::string& path) {
   std::string error;
   ModuleSession session;
-  if (!session.Open(path, &error)) return Fail(error);
-  LoadedModule* module = session.Module();
-  ClassDescriptor* descriptor = module->libClassDesc != nullptr ? module->libClassDesc(0) : nullptr;
-  if (descriptor == nullptr) return FailLine(path + ": LibClassDesc(0) answered no class descriptor");
+  if (!session.OpenDescribed(path, &error))
+    return session.Module() == nullptr ? Fail(error) : FailLine(error);
   // An object of another category could not be ended safely: none is made.
-  const DWORD category = descriptor->SuperClassId();
+  const DWORD category = session.Descriptor()->SuperClassId();
   if (category != kSuperClassBitmapIO && category != kSuperClassImageFilter)
     return FailLine(path + ": a class of category " + std::to_string(category) +
                     ", neither a reader nor a filter");
   DialogOwner owner;  // made first: nothing can fail once the object exists
   if (!owner.Create()) return FailWithoutOwner("about", "the module's About box");
-  void* object = descriptor->CreateInstance(0);
-  if (object == nullptr) return FailLine(path + ": CreateInstance answered null");
+  void* object = session.CreateObject(&error);
+  if (object == nullptr) return FailLine(error);
   if (category == kSuperClassBitmapIO) {
     PluginObject<BitmapIO> reader;
     reader.Reset(static_cast<BitmapIO*>(object));

@@ -69,7 +69,7 @@ Outcome LoadInput(const Options& options, const InputFile& source, Input* input,
   ReaderSession reader;
   if (!reader.Open(ReaderModulePath(options), &error)) return Outcome{kExitFailure, error};
   BitmapInfo info;
-  Detail("reader " + ReaderModulePath(options) + ": LoadDocument(" + path + ")");
+  Detail("reader " + reader.ModulePath() + ": LoadDocument(" + path + ")");
   StoragePtr document = reader.Load(path, &info, &error);
   if (document == nullptr) return ReaderRefusal(source.Shown(), path, error);
   input->gray = info.type == kImageTypeGray8;

@@ -1,10 +1,8 @@
 #include "host_window.h"
 
-#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -12,6 +10,7 @@
 #include "console.h"
 #include "host/flt.h"
 #include "platform/headless.h"
+#include "system_io.h"
 
 namespace {
 
@@ -49,20 +48,10 @@ LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 #ifdef _WIN32
-// The system's text for `code` in UTF-8, starting in lower case, without its full stop.
+// The system's words for `code`, or a line that it gave none.
 std::string SystemText(DWORD code) {
-  wchar_t text[512];
-  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, code, 0, text, 512, nullptr);
-  char utf8[1024];
-  const int bytes = length == 0 ? 0
-                                : WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), utf8,
-                                                      sizeof utf8, nullptr, nullptr);
-  std::string reason(utf8, static_cast<size_t>(bytes));
-  while (!reason.empty() && std::strchr(" \r\n.", reason.back()) != nullptr) reason.pop_back();
-  if (reason.empty()) return "the system gave no reason (error " + std::to_string(code) + ")";
-  reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-  return reason;
+  const std::string words = SystemWords(code);
+  return words.empty() ? "the system gave no reason (error " + std::to_string(code) + ")" : words;
 }
 #endif
 

@@ -88,7 +88,7 @@ void PrintJson(const std::string& shown, const DocumentFacts& facts, const Bitma
 Outcome ReadDescription(const Options& options, ReaderSession* reader, const InputFile& input) {
   std::string error;
   BitmapInfo info;
-  Detail("reader " + ReaderModulePath(options) + ": ReadImageInfo(" + input.Path() + ")");
+  Detail("reader " + reader->ModulePath() + ": ReadImageInfo(" + input.Path() + ")");
   if (!reader->ReadInfo(input.Path(), &info, &error))
     return ReaderRefusal(input.Shown(), input.Path(), error);
   const DocumentFacts facts = InspectDocument(input.Path());

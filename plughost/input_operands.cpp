@@ -50,21 +50,20 @@ bool ExpandOperand(const std::string& operand, std::vector<std::string>* paths, 
 }
 
 // Standard input holds one thing: a list (@-), read once, or an input (-).
-constexpr const char* kListFromStandardInputOperand = "@-";
+const std::string kListFromStandardInputOperand = std::string("@") + kListFromStandardInput;
 
 // `typed` the input operands, `inputs` the inputs they name (so far).
 bool StandardInputReadOnce(const std::vector<std::string>& typed,
                            const std::vector<std::string>& inputs) {
   const auto lists = std::count(typed.begin(), typed.end(), kListFromStandardInputOperand);
   if (lists > 1) {
-    std::fprintf(stderr,
-                 "plughost: @- is given twice; standard input holds one list; try plughost --help\n");
+    Print(stderr, "plughost: @- is given twice; standard input holds one list; try plughost --help\n");
     return false;
   }
   if (lists == 1 && std::find(inputs.begin(), inputs.end(), "-") != inputs.end()) {
-    std::fprintf(stderr,
-                 "plughost: @- and - both read standard input; give the list or the input there; "
-                 "try plughost --help\n");
+    Print(stderr,
+          "plughost: @- and - both read standard input; give the list or the input there; "
+          "try plughost --help\n");
     return false;
   }
   return true;

@@ -11,5 +11,6 @@
 
 // Replaces the inputs in `options->positional` by what they name; answers the
 // exit status: 0, else 1 after a line for each operand that names no file,
-// or 2 when what was to be one input names several.
+// or 2 when what was to be one input names several, or standard input is
+// to be read twice (@- given twice, or @- with the input -).
 int ExpandInputOperands(Options* options);

@@ -8,6 +8,10 @@
 
 namespace {
 
+bool IsBlockSignature(const uint8_t* bytes) {
+  return std::memcmp(bytes, "8BIM", 4) == 0 || std::memcmp(bytes, "8B64", 4) == 0;
+}
+
 // Reads within [at, end) of a file and nowhere else.
 class BoundedReader {
  public:
@@ -39,8 +43,7 @@ class BoundedReader {
   bool BlockStartsAt(uint64_t where) {
     BoundedReader probe(file, where, end);
     uint8_t signature[4];
-    return where <= end && probe.Read(signature, 4) &&
-           (std::memcmp(signature, "8BIM", 4) == 0 || std::memcmp(signature, "8B64", 4) == 0);
+    return where <= end && probe.Read(signature, 4) && IsBlockSignature(signature);
   }
 
  private:
@@ -104,7 +107,7 @@ void ReadExtraData(BoundedReader extra, RecordFacts* record) {
   const uint64_t end = extra.At() + extra.Left();
   while (extra.Left() >= kBlockHeaderSize) {
     uint8_t header[kBlockHeaderSize];
-    if (!extra.BlockStartsAt(extra.At()) || !extra.Read(header, sizeof header)) return;
+    if (!extra.Read(header, sizeof header) || !IsBlockSignature(header)) return;
     const uint64_t dataStart = extra.At();
     BoundedReader data(nullptr, 0, 0);
     if (!extra.Take(BigEndian(header + 8, 4), &data)) return;
@@ -131,13 +134,12 @@ bool WalkOne(BoundedReader& records, RecordFacts* record) {
 
 }  // namespace
 
-bool WalkLayerRecords(FILE* file, uint64_t start, uint64_t end, int count,
+void WalkLayerRecords(FILE* file, uint64_t start, uint64_t end, int count,
                       const std::function<void(const RecordFacts&)>& take) {
   BoundedReader records(file, start, end < start ? start : end);
   for (int i = 0; i < count; ++i) {
     RecordFacts record;
-    if (!WalkOne(records, &record)) return false;
+    if (!WalkOne(records, &record)) return;
     take(record);
   }
-  return true;
 }

@@ -23,8 +23,8 @@ struct RecordFacts {
 
 // Walks `count` layer records from byte `start` of `file`, reading nothing at
 // or past `end`, and hands each whole record to `take`, bottom layer first.
-// Answers false when the records end early or a record's frame is damaged;
-// the records before it have been taken. A record whose extra data is
-// damaged inside is taken with what could be read of it.
-bool WalkLayerRecords(FILE* file, uint64_t start, uint64_t end, int count,
+// The walk stops where the records end early or a record's frame is
+// damaged; the records before it have been taken. A record whose extra data
+// is damaged inside is taken with what could be read of it.
+void WalkLayerRecords(FILE* file, uint64_t start, uint64_t end, int count,
                       const std::function<void(const RecordFacts&)>& take);

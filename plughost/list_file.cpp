@@ -3,52 +3,38 @@
 #include <cstdio>
 
 #include "system_io.h"
+#include "utf16.h"
 
 namespace {
 
-void AppendUtf8(uint32_t code, std::string* text) {
-  if (code < 0x80) {
-    *text += static_cast<char>(code);
-  } else if (code < 0x800) {
-    *text += static_cast<char>(0xC0 | code >> 6);
-    *text += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    *text += static_cast<char>(0xE0 | code >> 12);
-    *text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    *text += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    *text += static_cast<char>(0xF0 | code >> 18);
-    *text += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-    *text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    *text += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 // UTF-16 text after its byte order mark, as UTF-8; false with the reason.
+// Odd lengths and unpaired surrogates are refused here, with their line,
+// rather than carried along as a file name could carry them.
 bool Utf16ToUtf8(const std::vector<uint8_t>& bytes, bool bigEndian, std::string* text,
                  std::string* reason) {
   if (bytes.size() % 2 != 0) {
     *reason = "UTF-16 text of an odd number of bytes (" + std::to_string(bytes.size()) + ")";
     return false;
   }
-  const auto unit = [&](size_t at) {
-    return static_cast<uint32_t>(bigEndian ? bytes[at] << 8 | bytes[at + 1]
-                                           : bytes[at + 1] << 8 | bytes[at]);
-  };
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  for (size_t at = 2; at < bytes.size(); at += 2)
+    units += static_cast<char16_t>(bigEndian ? bytes[at] << 8 | bytes[at + 1]
+                                             : bytes[at + 1] << 8 | bytes[at]);
   size_t line = 1;
-  for (size_t at = 2; at < bytes.size(); at += 2) {
-    uint32_t code = unit(at);
-    if (code >= 0xD800 && code < 0xDC00 && at + 2 < bytes.size() && unit(at + 2) >= 0xDC00 &&
-        unit(at + 2) < 0xE000) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
-      at += 2;
-    } else if (code >= 0xD800 && code < 0xE000) {
+  for (size_t i = 0; i < units.size(); ++i) {
+    const char16_t unit = units[i];
+    if (unit == u'\n') ++line;
+    if (unit < 0xD800 || unit >= 0xE000) continue;
+    const bool paired = unit < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+                        units[i + 1] < 0xE000;
+    if (!paired) {
       *reason = "UTF-16 text with an unpaired surrogate on line " + std::to_string(line);
       return false;
     }
-    if (code == '\n') ++line;
-    AppendUtf8(code, text);
+    ++i;
   }
+  *text = ::Utf16ToUtf8(units);
   return true;
 }
 
@@ -64,11 +50,7 @@ bool ListText(const std::vector<uint8_t>& bytes, std::string* text, std::string*
 
 bool ReadStandardInput(std::vector<uint8_t>* bytes) {
   MakeBinary(stdin);
-  uint8_t buffer[65536];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
-    bytes->insert(bytes->end(), buffer, buffer + got);
-  return !std::ferror(stdin);
+  return ReadWholeStream(stdin, bytes);
 }
 
 std::vector<std::string> ListedPaths(const std::string& text) {

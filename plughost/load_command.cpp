@@ -21,7 +21,7 @@ Outcome LoadOne(const Options& options, const std::string& name, const std::stri
   ReaderSession reader;
   if (!reader.Open(ReaderModulePath(options), &error)) return Outcome{kExitFailure, error};
   BitmapInfo info;
-  Detail("reader " + ReaderModulePath(options) + ": LoadDocument(" + input.Path() + ")");
+  Detail("reader " + reader.ModulePath() + ": LoadDocument(" + input.Path() + ")");
   StoragePtr storage = reader.Load(input.Path(), &info, &error);
   if (storage == nullptr) return ReaderRefusal(input.Shown(), input.Path(), error);
   if (outputName.empty()) return Outcome{};

@@ -7,7 +7,6 @@
 
 #ifdef _WIN32
 #include "platform/win.h"
-#include "system_io.h"
 #else
 #include <unistd.h>
 #endif
@@ -32,16 +31,10 @@ std::string ProgramFolder() {
 
 namespace {
 
-#ifdef _WIN32
-constexpr char kSeparator = '\\';
-#else
-constexpr char kSeparator = '/';
-#endif
-
-bool IsSeparator(char c) { return c == '/' || c == kSeparator; }
+bool IsSeparator(char c) { return c == '/' || c == kPathSeparator; }
 
 std::string WithSeparator(std::string folder) {
-  if (!IsSeparator(folder.back())) folder += kSeparator;
+  if (!IsSeparator(folder.back())) folder += kPathSeparator;
   return folder;
 }
 

@@ -27,6 +27,16 @@ bool ModuleSession::Open(const std::string& modulePath, std::string* error) {
   return true;
 }
 
+bool ModuleSession::OpenDescribed(const std::string& modulePath, std::string* error) {
+  if (!Open(modulePath, error)) return false;
+  descriptor = module->libClassDesc != nullptr ? module->libClassDesc(0) : nullptr;
+  if (descriptor == nullptr) {
+    *error = path + ": LibClassDesc(0) answered no class descriptor";
+    return false;
+  }
+  return true;
+}
+
 bool ModuleSession::OpenKind(const std::string& modulePath, DWORD superClassId,
                              std::string* error) {
   // ModulePath found no module of this kind where it looked.
@@ -35,12 +45,7 @@ bool ModuleSession::OpenKind(const std::string& modulePath, DWORD superClassId,
                                                     : ModuleNotFound(kReaderModuleName, "--reader");
     return false;
   }
-  if (!Open(modulePath, error)) return false;
-  descriptor = module->libClassDesc != nullptr ? module->libClassDesc(0) : nullptr;
-  if (descriptor == nullptr) {
-    *error = path + ": LibClassDesc(0) answered no class descriptor";
-    return false;
-  }
+  if (!OpenDescribed(modulePath, error)) return false;
   const DWORD found = descriptor->SuperClassId();
   if (found != superClassId) {
     *error = path + ": class of category " + std::to_string(found) + ", expected " +

@@ -16,6 +16,9 @@ class ModuleSession {
 
   // Loads the module file; false with a message in `error`.
   bool Open(const std::string& path, std::string* error);
+  // Opens the module and asks LibClassDesc(0) for a descriptor, of any
+  // category; false with a message in `error`.
+  bool OpenDescribed(const std::string& path, std::string* error);
   // Opens the module and asks LibClassDesc(0) for a descriptor of the
   // expected plug-in category; false with a message in `error`. An empty
   // path is a module ModulePath found nowhere (module_paths.h).

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "big_endian.h"
 #include "png_io.h"
 #include "system_io.h"
 
@@ -18,9 +19,7 @@ namespace {
 
 const uint8_t kSignature[8] = {137, 'P', 'N', 'G', '\r', '\n', 26, '\n'};
 
-uint32_t GetU32(const uint8_t* at) {
-  return static_cast<uint32_t>(at[0]) << 24 | at[1] << 16 | at[2] << 8 | at[3];
-}
+uint32_t BigEndian4(const uint8_t* at) { return BigEndian(at, 4); }
 
 void PutU32(std::vector<uint8_t>* out, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<uint8_t>(value >> shift));
@@ -135,12 +134,8 @@ class PngFile {
 
   // False when the size can't be told (the file can't seek).
   bool Measure() {
-    if (!Seek(0, SEEK_END)) return false;
-#ifdef _WIN32
-    const long long size = _ftelli64(file_);
-#else
-    const off_t size = ftello(file_);
-#endif
+    if (!SeekStream(file_, 0, SEEK_END)) return false;
+    const long long size = StreamPosition(file_);
     if (size < 0) return false;
     size_ = static_cast<uint64_t>(size);
     return true;
@@ -148,19 +143,13 @@ class PngFile {
   uint64_t Size() const { return size_; }
   // `count` bytes from `at`; false, for good, once a read fails.
   bool ReadAt(uint64_t at, void* out, size_t count) {
-    failed_ = failed_ || !Seek(at, SEEK_SET) || std::fread(out, 1, count, file_) != count;
+    failed_ = failed_ || !SeekStream(file_, static_cast<long long>(at), SEEK_SET) ||
+              std::fread(out, 1, count, file_) != count;
     return !failed_;
   }
   bool Failed() const { return failed_; }
 
  private:
-  bool Seek(uint64_t at, int whence) {
-#ifdef _WIN32
-    return _fseeki64(file_, static_cast<long long>(at), whence) == 0;
-#else
-    return fseeko(file_, static_cast<off_t>(at), whence) == 0;
-#endif
-  }
   FILE* file_;
   uint64_t size_ = 0;
   bool failed_ = false;
@@ -197,29 +186,32 @@ bool ReadChunks(PngFile* file, Chunks* chunks, std::string* error) {
   for (uint64_t at = 8; at + 12 <= size && !sawEnd && !file->Failed();) {
     uint8_t head[8];
     if (!file->ReadAt(at, head, sizeof head)) break;
-    const uint32_t length = GetU32(head);
+    const uint32_t length = BigEndian4(head);
     if (length > size - at - 12) break;
     const uint8_t* type = head + 4;
     const uint64_t data = at + 8;
     const bool critical = (type[0] & 0x20) == 0;
     const bool known = std::memcmp(type, "tRNS", 4) == 0;
+    // The chunks kept are read once, and their checksum taken in memory.
+    const bool wanted = std::memcmp(type, "IHDR", 4) == 0 || std::memcmp(type, "PLTE", 4) == 0 || known;
+    std::vector<uint8_t> bytes(wanted ? length : 0);  // bounded by the file
+    if (wanted && !file->ReadAt(data, bytes.data(), length)) break;
     if (critical || known) {
-      const uint32_t computed = ChunkChecksum(file, type, data, length);
+      const uint32_t computed =
+          wanted ? static_cast<uint32_t>(crc32(crc32(0, type, 4), bytes.data(), static_cast<uInt>(length)))
+                 : ChunkChecksum(file, type, data, length);
       uint8_t stored[4];
       if (!file->ReadAt(data + length, stored, sizeof stored)) break;
-      if (computed != GetU32(stored)) {
+      if (computed != BigEndian4(stored)) {
         *error = std::string("the ") + std::string(reinterpret_cast<const char*>(type), 4) +
                  " chunk is damaged (checksum)";
         return false;
       }
     }
     Header& h = chunks->header;
-    const bool wanted = std::memcmp(type, "IHDR", 4) == 0 || std::memcmp(type, "PLTE", 4) == 0 || known;
-    std::vector<uint8_t> bytes(wanted ? length : 0);  // bounded by the file
-    if (wanted && !file->ReadAt(data, bytes.data(), length)) break;
     if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
-      h.width = GetU32(bytes.data());
-      h.height = GetU32(bytes.data() + 4);
+      h.width = BigEndian4(bytes.data());
+      h.height = BigEndian4(bytes.data() + 4);
       h.depth = bytes[8];
       h.colorType = bytes[9];
       h.interlace = bytes[12];
@@ -529,22 +521,14 @@ bool HasPngSignature(const uint8_t* bytes, size_t count) {
 }
 
 bool ReadPngRows(const std::string& path, const PngRowSink& sink, std::string* error) {
-  FILE* stream = OpenStream(path, "rb");
-  PngFile file(stream);
+  const ClosingFile stream(OpenStream(path, "rb"));
+  PngFile file(stream.get());
   if (stream == nullptr || !file.Measure()) {
-    if (stream != nullptr) std::fclose(stream);
     *error = "cannot open " + path;
     return false;
   }
   std::string why;
-  bool decoded = false;
-  try {
-    decoded = Decode(&file, sink, &why);
-  } catch (...) {
-    std::fclose(stream);
-    throw;
-  }
-  std::fclose(stream);
+  const bool decoded = Decode(&file, sink, &why);
   if (!decoded && !why.empty()) *error = path + ": " + why;
   return decoded;
 }

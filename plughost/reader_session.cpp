@@ -29,8 +29,9 @@ std::string DescribeLastReport(unsigned answer) {
   return "error reporter was told " + ReporterWasTold() + result;
 }
 
-bool ReaderSession::Open(const std::string& modulePath, std::string* error) {
-  if (!module.OpenKind(modulePath, kSuperClassBitmapIO, error)) return false;
+bool ReaderSession::Open(const std::string& path, std::string* error) {
+  modulePath = path;
+  if (!module.OpenKind(path, kSuperClassBitmapIO, error)) return false;
   reader.Reset(static_cast<BitmapIO*>(module.CreateObject(error)));
   return reader.Get() != nullptr;
 }

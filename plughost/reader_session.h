@@ -19,6 +19,8 @@ class ReaderSession {
  public:
   // Loads the reader module and creates a reader; false with a message.
   bool Open(const std::string& modulePath, std::string* error);
+  // The module path Open was given, as the --verbose lines name it.
+  const std::string& ModulePath() const { return modulePath; }
 
   // ReadImageInfo on `documentPath`; false with what the reporter was told.
   bool ReadInfo(const std::string& documentPath, BitmapInfo* info, std::string* error);
@@ -27,6 +29,7 @@ class ReaderSession {
   StoragePtr Load(const std::string& documentPath, BitmapInfo* info, std::string* error);
 
  private:
+  std::string modulePath;
   ModuleSession module;         // declared first: ends after the reader
   PluginObject<BitmapIO> reader;
 };

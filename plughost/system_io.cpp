@@ -44,13 +44,17 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool ReadWholeStream(FILE* stream, std::vector<uint8_t>* bytes) {
+  uint8_t chunk[65536];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, stream)) > 0;)
+    bytes->insert(bytes->end(), chunk, chunk + got);
+  return std::ferror(stream) == 0;
+}
+
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
   ClosingFile file(OpenStream(path, "rb"));
   if (file == nullptr) return false;
-  uint8_t chunk[65536];
-  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0;)
-    bytes->insert(bytes->end(), chunk, chunk + got);
-  const bool failed = std::ferror(file.get()) != 0;
+  const bool failed = !ReadWholeStream(file.get(), bytes);
   const int reason = errno;
   file.reset();
   errno = reason;
@@ -137,17 +141,22 @@ namespace {
 
 // The system's own words for a failure, as "access is denied, system error 5".
 std::string SystemErrorText(DWORD code) {
-  wchar_t text[256];
+  const std::string words = SystemWords(code);
+  const std::string number = "system error " + std::to_string(code);
+  return words.empty() ? number : words + ", " + number;
+}
+
+}  // namespace
+
+std::string SystemWords(unsigned long code) {
+  wchar_t text[512];
   DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                                 code, 0, text, sizeof text / sizeof text[0], nullptr);
   while (length > 0 && std::wcschr(L"\r\n. ", text[length - 1]) != nullptr) --length;
   text[length] = L'\0';
   if (length > 0 && text[0] < 0x80) text[0] = static_cast<wchar_t>(std::towlower(text[0]));
-  const std::string number = "system error " + std::to_string(code);
-  return length == 0 ? number : Utf8Of(text) + ", " + number;
+  return Utf8Of(text);
 }
-
-}  // namespace
 
 FILE* OpenStream(const std::string& path, const char* mode) {
   FILE* file = _wfopen(SystemPath(path).c_str(), Wide(mode).c_str());
@@ -156,6 +165,11 @@ FILE* OpenStream(const std::string& path, const char* mode) {
 }
 
 bool RemoveFile(const std::string& path) { return _wunlink(SystemPath(path).c_str()) == 0; }
+
+bool SeekStream(FILE* stream, long long offset, int whence) {
+  return _fseeki64(stream, offset, whence) == 0;
+}
+long long StreamPosition(FILE* stream) { return _ftelli64(stream); }
 
 std::string TemporaryFolder() {
   wchar_t folder[MAX_PATH + 1];
@@ -448,6 +462,11 @@ bool ReaderPath(const std::string& path, size_t longest, std::string* narrow, st
   *narrow = path;
   return true;
 }
+
+bool SeekStream(FILE* stream, long long offset, int whence) {
+  return fseeko(stream, static_cast<off_t>(offset), whence) == 0;
+}
+long long StreamPosition(FILE* stream) { return static_cast<long long>(ftello(stream)); }
 
 void MakeBinary(FILE*) {}
 bool IsTerminal(FILE* stream) { return isatty(fileno(stream)) != 0; }

@@ -66,6 +66,18 @@ std::string TemporaryFolder();
 // effect), else the file's short 8.3 name; false with the reason when
 // neither can reach the file.
 bool ReaderPath(const std::string& path, size_t longest, std::string* narrow, std::string* reason);
+#ifdef _WIN32
+// The system's words for the error `code` (a GetLastError answer), starting
+// in lower case and without their full stop; "" when it has none.
+std::string SystemWords(unsigned long code);
+#endif
+
+// fseek and ftell with 64-bit positions; StreamPosition answers -1 on failure.
+bool SeekStream(FILE* stream, long long offset, int whence);
+long long StreamPosition(FILE* stream);
+// Appends what is left of `stream` to `bytes`; false when reading fails.
+// Running out of memory throws std::bad_alloc.
+bool ReadWholeStream(FILE* stream, std::vector<uint8_t>* bytes);
 // Appends the whole of the file at `path` to `bytes`; false, with errno set,
 // when it can't be opened or read. Running out of memory throws std::bad_alloc.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes);

@@ -6,4 +6,6 @@
 
 void StandInInitBitmapInfo(BitmapInfo* info) { ClearImageDescription(info); }
 void StandInSetBitmapPath(BitmapInfo* info, const char* path) { CopyImagePath(info, path); }
-BitmapStorage* StandInCreateStorage(BitmapManager*, unsigned type) { return MakeStandInStorage(type); }
+BitmapStorage* StandInCreateStorage(BitmapManager* manager, unsigned type) {
+  return BMMCreateStorage(manager, type);
+}

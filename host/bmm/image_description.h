@@ -10,6 +10,3 @@ void ClearImageDescription(BitmapInfo* info);
 
 // The path copied in, cut to what the field holds; null empties it.
 void CopyImagePath(BitmapInfo* info, const char* path);
-
-// A new storage of image type `type` (BMMCreateStorage's answer).
-BitmapStorage* MakeStandInStorage(unsigned type);

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "image_description.h"
 #include "bmm_state.h"
 #include "host/standin.h"
 
@@ -190,9 +189,7 @@ class MemoryStorage : public BitmapStorage {
 
 }  // namespace
 
-BitmapStorage* BMMCreateStorage(BitmapManager*, unsigned type) { return MakeStandInStorage(type); }
-
-BitmapStorage* MakeStandInStorage(unsigned type) {
+BitmapStorage* BMMCreateStorage(BitmapManager*, unsigned type) {
   if (Faults().failNextCreate) {
     Faults().failNextCreate = false;
     return nullptr;

@@ -163,19 +163,21 @@ void ExplainRefusal(const char* path, const char* account, char* error, size_t e
 }
 
 HINSTANCE OpenModuleFile(const char* path, char* error, size_t errorSize) {
+  void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (handle) return reinterpret_cast<HINSTANCE>(handle);
+  // A refusal: the file itself is looked at first, since the dynamic
+  // loader's words for a missing file or a folder are its own.
+  const char* account = dlerror();
   struct stat status;
   if (stat(path, &status) != 0) {
     const bool missing = errno == ENOENT || errno == ENOTDIR;
     SetError(error, errorSize, "%s", missing ? kNoSuchFile : std::strerror(errno));
-    return nullptr;
-  }
-  if (S_ISDIR(status.st_mode)) {
+  } else if (S_ISDIR(status.st_mode)) {
     SetError(error, errorSize, "%s", kFolder);
-    return nullptr;
+  } else {
+    ExplainRefusal(path, account, error, errorSize);
   }
-  void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) ExplainRefusal(path, dlerror(), error, errorSize);
-  return reinterpret_cast<HINSTANCE>(handle);
+  return nullptr;
 }
 #endif
 

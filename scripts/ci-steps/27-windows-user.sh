@@ -10,7 +10,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${PLUGINS_BUILD_ROOT:-$root/build-ci}
-jobs=${PLUGINS_JOBS:-$(nproc)}
 work="$out/windows-user"
 
 if [ "${PLUGINS_WINDOWS:-1}" = 0 ]; then
@@ -47,7 +46,7 @@ export FILES="$work/files"               # where the scripts keep their own file
 export NATIVE_BIN="$out/native/bin"      # the native build's programs
 export WINDOWS_TEST_BIN="$out/windows/bin"  # the Windows step's test programs, never packaged
 export WINEPREFIX="$out/windows/wineprefix" WINEARCH=win32 WINEDEBUG=-all \
-  WINEDLLOVERRIDES="mscoree,mshtml=" PLUGINS_JOBS="$jobs"
+  WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=C.UTF-8
 unset PLUGHOST_MODULE_DIR
 . "$root/scripts/wine-prefix.sh"

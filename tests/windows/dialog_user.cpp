@@ -14,9 +14,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "dialog_driver.h"
 #include "png_io.h"
 
 namespace {
@@ -25,11 +25,10 @@ constexpr DWORD kShowWaitMs = 30000;
 constexpr DWORD kAnswerWaitMs = 5000;  // for each message sent to the dialog
 
 BOOL CALLBACK FindOthersDialog(HWND window, LPARAM found) {
-  char name[16];
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
   if (process != GetCurrentProcessId() && IsWindowVisible(window) &&
-      GetClassNameA(window, name, sizeof name) > 0 && std::strcmp(name, "#32770") == 0) {
+      wintest::WindowClass(window) == "#32770") {
     *reinterpret_cast<HWND*>(found) = window;
     return FALSE;
   }
@@ -104,10 +103,9 @@ bool Step(HWND dialog, const std::string& step, std::string* error) {
   const std::string verb = step.substr(0, colon);
   const std::string rest = colon == std::string::npos ? "" : step.substr(colon + 1);
   if (verb == "caption") {
-    char text[256] = "";
-    GetWindowTextA(dialog, text, sizeof text);
+    const std::string text = wintest::WindowText(dialog);
     if (rest == text) return true;
-    *error = std::string("the caption is \"") + text + "\"";
+    *error = "the caption is \"" + text + "\"";
     return false;
   }
   if (verb == "type") {

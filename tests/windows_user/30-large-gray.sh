@@ -19,7 +19,7 @@ start=$(date +%s)
 plughost load "$(winpath "$document")" "$(winpath "$ours")" --reader PSD.bmi
 seconds=$(($(date +%s) - start))
 expect_status 0 "load of the 16385 x 16384 gray document"
-[ -z "$(cat "$FILES/stderr")" ] || fail "load of the 16385 x 16384 gray document printed on stderr"
+expect_stderr "" "load of the 16385 x 16384 gray document"
 "$NATIVE_BIN/same_png" "$ours" "$native" >/dev/null 2>"$FILES/stderr" ||
   fail "the PNG of the 16385 x 16384 gray document differs from the native plughost's"
 echo "large gray document: 16385 x 16384 converted in ${seconds} s, the same image as the native plughost's"

@@ -11,13 +11,7 @@ winpath() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
 # prompt there would, with standard input closed; its standard output and
 # standard error (carriage returns dropped) go to $FILES/stdout and
 # $FILES/stderr, its status to $STATUS.
-plughost() {
-  STATUS=0
-  (cd "$PACKAGE" && wine tools/plughost.exe "$@") </dev/null >"$FILES/stdout.raw" \
-    2>"$FILES/stderr.raw" || STATUS=$?
-  tr -d '\r' <"$FILES/stdout.raw" >"$FILES/stdout"
-  tr -d '\r' <"$FILES/stderr.raw" >"$FILES/stderr"
-}
+plughost() { run_program tools/plughost.exe "$PACKAGE" /dev/null "$@"; }
 
 fail() {
   echo "FAILED: $*" >&2
@@ -56,9 +50,10 @@ expect_bytes() {
     fail "$3: $1 holds $(od -An -v -tx1 "$1" | tr -s ' \n' ' '), expected $2"
 }
 
-# run_program PROGRAM DIR INPUT ARGS: as plughost, but runs the Windows
-# program PROGRAM (a Unix path: a copy of plughost.exe, say) from the folder
-# DIR, with standard input read from the file INPUT.
+# run_program PROGRAM DIR INPUT ARGS: runs the Windows program PROGRAM (a
+# Unix path, absolute or from DIR: a copy of plughost.exe, say) from the
+# folder DIR, with standard input read from the file INPUT, keeping its
+# status and output as plughost does.
 run_program() {
   local program=$1 dir=$2 input=$3 stream
   shift 3
