@@ -2,38 +2,110 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
+#include "commands.h"
 #include "project_version.h"
 
 namespace {
 
+// A setting of the filter: a finite number from -1 to 1, as the setup dialog allows.
+bool ParseUnitValue(const std::string& text, float* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const double parsed = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(parsed) || parsed < -1.0 || parsed > 1.0) return false;
+  *value = static_cast<float>(parsed);
+  return true;
+}
+
+// How an option takes its value ("" for one without) into the options;
+// false with a one-line message. `name` is the option's long name.
+typedef bool (*TakeOption)(const char* name, const std::string& value, Options* options,
+                           std::string* error);
+
+// --help and --version: what plughost does instead of any command.
+bool TakeAsCommand(const char* name, const std::string&, Options* options, std::string*) {
+  options->command = name + 2;
+  return true;
+}
+
+template <bool Options::*flag>
+bool TakeFlag(const char*, const std::string&, Options* options, std::string*) {
+  options->*flag = true;
+  return true;
+}
+
+template <std::string Options::*text>
+bool TakeText(const char*, const std::string& value, Options* options, std::string*) {
+  options->*text = value;
+  return true;
+}
+
+template <std::optional<float> Options::*setting>
+bool TakeUnitValue(const char* name, const std::string& value, Options* options,
+                   std::string* error) {
+  float parsed = 0.0f;
+  if (!ParseUnitValue(value, &parsed)) {
+    *error = std::string(name) + " needs a number from -1 to 1, not '" + value + "'";
+    return false;
+  }
+  options->*setting = parsed;
+  return true;
+}
+
+bool TakePngLevel(const char*, const std::string& value, Options* options, std::string* error) {
+  if (value.size() != 1 || value[0] < '0' || value[0] > '9') {
+    *error = "--png-level is a whole number from 0 to 9, not '" + value + "'";
+    return false;
+  }
+  options->pngLevel = value[0] - '0';
+  return true;
+}
+
+bool TakeMode(const char*, const std::string& value, Options* options, std::string* error) {
+  if (value != "absolute" && value != "derived") {
+    *error = "--mode is absolute or derived, not '" + value + "'";
+    return false;
+  }
+  options->absolute = value == "absolute";
+  return true;
+}
+
+// An option and what taking it does. kOptions is built at compile time, so
+// a row without its handling does not compile.
 struct KnownOption {
+  constexpr KnownOption(const char* longName, char letter, bool value, const char* forCommands,
+                        TakeOption handling)
+      : name(longName),
+        shortName(letter),
+        takesValue(value),
+        commands(forCommands),
+        take(handling != nullptr ? handling : throw "an option row needs its handling") {}
+
   const char* name;
-  char shortName;      // 0: none
+  char shortName;        // 0: none
   bool takesValue;
   const char* commands;  // the commands it belongs to, space-separated; null: every command
+  TakeOption take;
 };
 
-const KnownOption kOptions[] = {
-    {"--help", 'h', false, nullptr},
-    {"--version", 'V', false, nullptr},
-    {"--quiet", 'q', false, nullptr},
-    {"--verbose", 'v', false, nullptr},
-    {"--json", 0, false, "info"},
-    {"--null", 0, false, "load"},
-    {"--out-dir", 0, true, "load filter"},
-    {"--png-level", 0, true, "load filter curve"},
-    {"--contrast", 0, true, "filter curve setup"},
-    {"--brightness", 0, true, "filter curve setup"},
-    {"--mode", 0, true, "filter curve setup"},
-    {"--settings", 0, true, "filter curve setup"},
-    {"--save-settings", 0, true, "filter setup"},
-    {"--module", 0, true, "info load filter curve setup"},
-    {"--reader", 0, true, "info load filter"},
+constexpr KnownOption kOptions[] = {
+    {"--help", 'h', false, nullptr, TakeAsCommand},
+    {"--version", 'V', false, nullptr, TakeAsCommand},
+    {"--quiet", 'q', false, nullptr, TakeFlag<&Options::quiet>},
+    {"--verbose", 'v', false, nullptr, TakeFlag<&Options::verbose>},
+    {"--json", 0, false, "info", TakeFlag<&Options::json>},
+    {"--null", 0, false, "load", TakeFlag<&Options::discard>},
+    {"--out-dir", 0, true, "load filter", TakeText<&Options::outDir>},
+    {"--png-level", 0, true, "load filter curve", TakePngLevel},
+    {"--contrast", 0, true, "filter curve setup", TakeUnitValue<&Options::contrast>},
+    {"--brightness", 0, true, "filter curve setup", TakeUnitValue<&Options::brightness>},
+    {"--mode", 0, true, "filter curve setup", TakeMode},
+    {"--settings", 0, true, "filter curve setup", TakeText<&Options::settingsFile>},
+    {"--save-settings", 0, true, "filter setup", TakeText<&Options::saveSettingsFile>},
+    {"--module", 0, true, "info load filter curve setup", TakeText<&Options::modulePath>},
+    {"--reader", 0, true, "info load filter", TakeText<&Options::readerPath>},
 };
-
-const char* const kCommands[] = {"describe", "info", "load", "filter", "curve", "setup", "about"};
 
 const KnownOption* FindOption(const std::string& arg) {
   for (const KnownOption& option : kOptions) {
@@ -48,52 +120,6 @@ bool BelongsTo(const KnownOption& option, const std::string& command) {
   if (option.commands == nullptr) return true;
   const std::string list = std::string(" ") + option.commands + " ";
   return list.find(" " + command + " ") != std::string::npos;
-}
-
-// A setting of the filter: a finite number from -1 to 1, as the setup dialog allows.
-bool ParseUnitValue(const std::string& text, float* value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  const double parsed = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(parsed) || parsed < -1.0 || parsed > 1.0) return false;
-  *value = static_cast<float>(parsed);
-  return true;
-}
-
-bool Apply(const std::string& name, const std::string& value, Options* options,
-           std::string* error) {
-  if (name == "--help") options->command = "help";
-  else if (name == "--version") options->command = "version";
-  else if (name == "--quiet") options->quiet = true;
-  else if (name == "--verbose") options->verbose = true;
-  else if (name == "--json") options->json = true;
-  else if (name == "--null") options->discard = true;
-  else if (name == "--out-dir") options->outDir = value;
-  else if (name == "--settings") options->settingsFile = value;
-  else if (name == "--save-settings") options->saveSettingsFile = value;
-  else if (name == "--module") options->modulePath = value;
-  else if (name == "--reader") options->readerPath = value;
-  else if (name == "--png-level") {
-    if (value.size() != 1 || value[0] < '0' || value[0] > '9') {
-      *error = "--png-level is a whole number from 0 to 9, not '" + value + "'";
-      return false;
-    }
-    options->pngLevel = value[0] - '0';
-  } else if (name == "--mode") {
-    if (value != "absolute" && value != "derived") {
-      *error = "--mode is absolute or derived, not '" + value + "'";
-      return false;
-    }
-    options->absolute = value == "absolute";
-  } else {  // --contrast, --brightness
-    float parsed = 0.0f;
-    if (!ParseUnitValue(value, &parsed)) {
-      *error = name + " needs a number from -1 to 1, not '" + value + "'";
-      return false;
-    }
-    (name == "--contrast" ? options->contrast : options->brightness) = parsed;
-  }
-  return true;
 }
 
 std::string Operands(size_t count) {
@@ -126,12 +152,6 @@ bool CheckOperands(const Options& options, std::string* error) {
   return true;
 }
 
-bool KnownCommand(const std::string& word) {
-  for (const char* command : kCommands)
-    if (word == command) return true;
-  return false;
-}
-
 }  // namespace
 
 bool TakesManyInputs(const Options& options) {
@@ -144,17 +164,15 @@ bool ParseArgs(int argc, char** argv, Options* options, std::string* error) {
   // --help and --version win wherever they stand; "help" as a command too.
   for (const std::string& word : words) {
     const KnownOption* option = FindOption(word);
-    if (option != nullptr && (std::strcmp(option->name, "--help") == 0 || std::strcmp(option->name, "--version") == 0)) {
-      options->command = option->name + 2;
-      return true;
-    }
+    if (option != nullptr && option->take == TakeAsCommand)
+      return option->take(option->name, "", options, error);
   }
   size_t next = 0;
   // Options that belong to every command may stand before it.
   for (; next < words.size(); ++next) {
     const KnownOption* option = FindOption(words[next]);
     if (option == nullptr || option->commands != nullptr) break;
-    Apply(option->name, "", options, error);
+    option->take(option->name, "", options, error);
   }
   if (next == words.size()) {
     *error = "no command given";
@@ -162,10 +180,12 @@ bool ParseArgs(int argc, char** argv, Options* options, std::string* error) {
   }
   options->command = words[next++];
   if (options->command == "help") return true;
-  if (!KnownCommand(options->command)) {
+  const Command* command = FindCommand(options->command);
+  if (command == nullptr) {
     *error = "unknown command '" + options->command + "'";
     return false;
   }
+  options->run = command->run;
   for (; next < words.size(); ++next) {
     std::string arg = words[next];
     if (arg.size() < 2 || arg[0] != '-') {  // "-" is standard input or output
@@ -191,7 +211,7 @@ bool ParseArgs(int argc, char** argv, Options* options, std::string* error) {
       }
       value = words[++next];
     }
-    if (!Apply(option->name, value, options, error)) return false;
+    if (!option->take(option->name, value, options, error)) return false;
   }
   return CheckOperands(*options, error);
 }

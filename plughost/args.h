@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+struct Options;
+// What runs a command: its function in the table of commands (commands.h).
+typedef int (*RunCommand)(const Options& options);
+
 struct Options {
   std::string command;                  // describe, info, load, filter, curve, setup, about, help, version
+  RunCommand run = nullptr;             // the command's, from its row; null for help and version
   std::vector<std::string> positional;  // operands after the command
   bool json = false;                    // info --json
   bool discard = false;                 // load --null

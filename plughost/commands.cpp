@@ -7,6 +7,21 @@
 #include "exit_status.h"
 #include "module_paths.h"
 
+namespace {
+
+constexpr Command kCommands[] = {
+    {"describe", RunDescribe}, {"info", RunInfo},   {"load", RunLoad},   {"filter", RunFilter},
+    {"curve", RunCurve},       {"setup", RunSetup}, {"about", RunAbout},
+};
+
+}  // namespace
+
+const Command* FindCommand(const std::string& name) {
+  for (const Command& command : kCommands)
+    if (name == command.name) return &command;
+  return nullptr;
+}
+
 int Fail(const std::string& message) {
   PrintFormatted(stderr, "plughost: %s\n", message.c_str());
   return kExitFailure;

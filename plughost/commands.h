@@ -4,6 +4,21 @@
 
 #include "args.h"
 
+// A command as typed after the options that may stand before it, and what
+// runs it. The table of them is built at compile time, so a row without its
+// function does not compile.
+struct Command {
+  constexpr Command(const char* typed, RunCommand runs)
+      : name(typed), run(runs != nullptr ? runs : throw "a command row needs its run function") {}
+
+  const char* name;
+  RunCommand run;
+};
+
+// The command typed as `name`; null when there is none (help and version
+// are no rows: they are answered before any command runs).
+const Command* FindCommand(const std::string& name);
+
 int RunDescribe(const Options& options);
 int RunInfo(const Options& options);
 int RunLoad(const Options& options);

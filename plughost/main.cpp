@@ -53,13 +53,7 @@ int Run(int argc, char** argv) {
     }
     if (status != kExitSuccess) return status;
   }
-  if (options.command == "describe") return RunDescribe(options);
-  if (options.command == "info") return RunInfo(options);
-  if (options.command == "load") return RunLoad(options);
-  if (options.command == "curve") return RunCurve(options);
-  if (options.command == "setup") return RunSetup(options);
-  if (options.command == "about") return RunAbout(options);
-  return RunFilter(options);
+  return options.run(options);
 }
 
 int Main(int argc, char** argv) {
