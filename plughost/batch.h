@@ -9,7 +9,7 @@
 
 #include "args.h"
 #include "out_of_memory.h"
-#include "reader_report.h"
+#include "outcome.h"
 
 // Converts `input` to `output` ("" with load --null), telling `activity`
 // what it is doing.

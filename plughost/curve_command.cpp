@@ -33,6 +33,33 @@ std::string Title(const unsigned char* block) {
   return title;
 }
 
+// A 16-bit RGBA storage of gray levels 0 to 65535, row by row; null with
+// the message when it can't be made.
+StoragePtr LevelRamp(std::string* error) {
+  const PngShape ramp{kSide, kSide, 1, 16, {}};  // gray, 16 bits
+  StoragePtr storage;
+  const PngRowSink sink = RgbaStorageSink(&storage, error);
+  if (!sink.begin(ramp)) return nullptr;
+  std::vector<uint16_t> row(kSide);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) row[x] = static_cast<uint16_t>(y * kSide + x);
+    if (!sink.row(y, row.data())) return nullptr;
+  }
+  return storage;
+}
+
+// The output level of each input level: the red of each pixel of the ramp
+// after the pass. False with the message.
+bool ReadCurve(BitmapStorage* storage, std::vector<uint16_t>* curve, std::string* error) {
+  PngShape shape;
+  PngRowSource rows;
+  RgbaStorageRows(storage, 1, &shape, &rows, error);
+  curve->assign(static_cast<size_t>(kSide) * kSide, 0);
+  for (int y = 0; y < kSide; ++y)
+    if (!rows(y, curve->data() + static_cast<size_t>(y) * kSide)) return false;
+  return true;
+}
+
 std::string Csv(const std::vector<uint16_t>& curve) {
   std::string text = "input,output\n";
   for (size_t level = 0; level < curve.size(); ++level)
@@ -49,24 +76,21 @@ int RunCurve(const Options& options) {
   const std::string& outputName = options.positional[0];
   const char* doing = "running the filter";
   try {
-    Raster ramp;
-    ramp.Allocate(kSide, kSide, 1, 16);
-    for (size_t level = 0; level < ramp.samples.size(); ++level)
-      ramp.samples[level] = static_cast<uint16_t>(level);
-    StoragePtr storage = RgbaStorageFromRaster(ramp, &error);
+    StoragePtr storage = LevelRamp(&error);
     if (storage == nullptr) return Fail(error);
     const Outcome pass = RunFilterPass(options, outputName, block, storage.get(), nullptr);
     if (pass.status != kExitSuccess) return FailLine(pass.message, pass.status);
-    Raster result;
-    if (!RasterFromRgbaStorage(storage.get(), 1, &result, &error)) return Fail(error);
+    std::vector<uint16_t> curve;
+    if (!ReadCurve(storage.get(), &curve, &error)) return Fail(error);
 
     doing = "writing the curve";
     OutputFile output(outputName);
     bool written = false;
     if (EndsWith(outputName, ".png")) {
-      written = WritePngOutput(&output, PlotCurve(result.samples, Title(block)), options, &error);
+      const Raster plot = PlotCurve(curve, Title(block));
+      written = WritePngOutput(&output, plot, RasterRows(plot), options, &error);
     } else {
-      const std::string csv = Csv(result.samples);
+      const std::string csv = Csv(curve);
       written = output.Write(csv.data(), csv.size(), &error);
     }
     if (!written || !output.Commit(&error)) return FailLine(error);

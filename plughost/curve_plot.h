@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "png_io.h"
+#include "raster.h"
 
 // An 8-bit RGB raster of `curve` (65,536 output levels, one per input level).
 Raster PlotCurve(const std::vector<uint16_t>& curve, const std::string& title);

@@ -4,26 +4,20 @@
 //
 // The output holds exactly the 16-bit values the storage holds after the
 // pass. It is gray when the input was gray (a gray PNG, or a grayscale
-// document) and red, green and blue are still equal everywhere, which the
-// filter keeps them; otherwise RGB. Alpha is written, as read, when the input
-// PNG had alpha; documents give none.
+// document) and red, green and blue are still equal everywhere after the
+// pass; otherwise RGB. Alpha is written, as read, when the input PNG had
+// alpha; documents give none.
 #include <algorithm>
 #include <cstdio>
 #include <new>
 
 #include "batch.h"
 #include "commands.h"
-#include "console.h"
 #include "document_facts.h"
 #include "exit_status.h"
 #include "filter_pass.h"
-#include "filter_session.h"
-#include "host/flt.h"
-#include "host/standin.h"
-#include "host_window.h"
 #include "input_file.h"
-#include "module_paths.h"
-#include "module_session.h"
+#include "load_through_reader.h"
 #include "png_output.h"
 #include "reader_session.h"
 #include "storage_raster.h"
@@ -61,20 +55,22 @@ Outcome LoadInput(const Options& options, const InputFile& source, Input* input,
     if (ReadPngRows(path, sink, &error)) return Outcome{};
     input->storage.reset();
     if (error.empty()) return Outcome{kExitFailure, refusal};
-    // The PNG's own error names the path it read.
+    // The codec's message begins with the path it read (all but "cannot
+    // open PATH", which comes only if the file went since its signature
+    // was read); the name as shown takes the path's place.
     return Outcome{kExitFailure, source.Shown() + error.substr(std::min(error.size(), path.size()))};
   }
   // Anything else is handed to the reader module as a document.
   activity->Now("loading the document");
   ReaderSession reader;
-  if (!reader.Open(ReaderModulePath(options), &error)) return Outcome{kExitFailure, error};
   BitmapInfo info;
-  Detail("reader " + reader.ModulePath() + ": LoadDocument(" + path + ")");
-  StoragePtr document = reader.Load(path, &info, &error);
-  if (document == nullptr) return ReaderRefusal(source.Shown(), path, error);
+  StoragePtr document;
+  const Outcome loaded = LoadThroughReader(options, source, &reader, &info, &document);
+  if (loaded.status != kExitSuccess) return loaded;
   input->gray = info.type == kImageTypeGray8;
+  // The pass runs over this 16-bit copy; the document's own storage ends here.
   input->storage = RgbaStorageFromStorage(document.get(), &error);
-  document.reset();  // the copy is all the filter needs
+  document.reset();
   return Outcome{input->storage != nullptr ? kExitSuccess : kExitFailure, error};
 }
 
@@ -122,43 +118,6 @@ Outcome FilterOne(const Options& options, const unsigned char* block, const std:
 }
 
 }  // namespace
-
-Outcome RunFilterPass(const Options& options, const std::string& subject, const unsigned char* block,
-                      BitmapStorage* storage, unsigned char* saved) {
-  std::string error;
-  FilterSession filter;
-  if (!filter.Open(options, block, &error))
-    // A module that can't be loaded is the line about it; past that, the
-    // failure is this file's.
-    return Outcome{kExitFailure, filter.ModuleLoaded() ? subject + ": " + error : error};
-
-  Detail("filter " + filter.ModulePath() +
-         ": LoadSettings, SetSource, ApplyFilter" + (saved != nullptr ? ", SaveSettings" : ""));
-  Bitmap bitmap(StandInManager(), storage);
-  int result = 0;
-  long abortedAtRow = -1;
-  {
-    FilterHostWindow window;
-    if (!window.Create(&error))
-      return Outcome{kExitFailure, subject + ": cannot make the window the filter reports to: " + error};
-    filter->SetSource(&bitmap);
-    result = filter->ApplyFilter(window.Handle());
-    filter->SetSource(nullptr);
-    abortedAtRow = window.AbortedAtRow();
-  }
-  if (FilterHostWindow::Interrupted()) {
-    if (abortedAtRow >= 0 && result == 0)
-      return Outcome{kExitInterrupted, "plughost: interrupted; the filter stopped at row " +
-                                           std::to_string(abortedAtRow) + "; nothing written"};
-    return Outcome{kExitInterrupted, "plughost: interrupted; nothing written"};
-  }
-  if (result != 1)
-    return Outcome{kExitFailure,
-                   subject + ": the filter answered " + std::to_string(result) + "; nothing written"};
-  if (saved != nullptr && !filter.Save(saved))
-    return Outcome{kExitFailure, subject + ": the filter gave no settings block"};
-  return Outcome{};
-}
 
 int RunFilter(const Options& options) {
   std::string error;

@@ -4,7 +4,7 @@
 
 #include "args.h"
 #include "host/bmm.h"
-#include "reader_report.h"
+#include "outcome.h"
 #include "settings_block.h"
 
 // Loads the filter module, hands it `block` and runs its pass over

@@ -3,9 +3,9 @@
 // 8-bit PNG (gray, RGB or palette). A PNG appears only when it is complete.
 #include "batch.h"
 #include "commands.h"
-#include "console.h"
 #include "exit_status.h"
 #include "input_file.h"
+#include "load_through_reader.h"
 #include "png_output.h"
 #include "reader_session.h"
 #include "storage_raster.h"
@@ -19,11 +19,10 @@ Outcome LoadOne(const Options& options, const std::string& name, const std::stri
   InputFile input(name);
   if (!input.OpenExisting(&error)) return Outcome{kExitFailure, error};
   ReaderSession reader;
-  if (!reader.Open(ReaderModulePath(options), &error)) return Outcome{kExitFailure, error};
   BitmapInfo info;
-  Detail("reader " + reader.ModulePath() + ": LoadDocument(" + input.Path() + ")");
-  StoragePtr storage = reader.Load(input.Path(), &info, &error);
-  if (storage == nullptr) return ReaderRefusal(input.Shown(), input.Path(), error);
+  StoragePtr storage;
+  const Outcome loaded = LoadThroughReader(options, input, &reader, &info, &storage);
+  if (loaded.status != kExitSuccess) return loaded;
   if (outputName.empty()) return Outcome{};
   if (info.width == 0 || info.height == 0)
     return Outcome{kExitFailure, input.Shown() + ": has no pixels (" + std::to_string(info.width) +

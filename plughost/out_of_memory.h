@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "reader_report.h"
+#include "outcome.h"
 
 // What the work on one file is doing, for that line.
 class Activity {

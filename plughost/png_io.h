@@ -5,38 +5,13 @@
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <vector>
 
-// What a PNG holds apart from its pixels: rows top to bottom, `channels`
-// samples a pixel (1 gray, 2 gray+alpha, 3 RGB, 4 RGBA), each sample 0..255
-// when `bitDepth` is 8 and 0..65535 when it is 16. With a palette, `channels`
-// is 1 and the samples are palette indexes.
-struct PngShape {
-  int width = 0;
-  int height = 0;
-  int channels = 0;
-  int bitDepth = 8;
-  std::vector<uint8_t> palette;  // r, g, b per entry; empty when not indexed
-
-  size_t RowSamples() const { return static_cast<size_t>(width) * channels; }
-};
-
-// Pixels as plughost moves them, all rows at once.
-struct Raster : PngShape {
-  std::vector<uint16_t> samples;
-
-  uint16_t* Row(int y) { return samples.data() + static_cast<size_t>(y) * RowSamples(); }
-  const uint16_t* Row(int y) const { return samples.data() + static_cast<size_t>(y) * RowSamples(); }
-  // Sets the size and zero-fills the samples; throws std::bad_alloc.
-  void Allocate(int w, int h, int c, int depth);
-};
+#include "png_shape.h"
 
 // An image handed over a row at a time, top to bottom, so that only a few
 // rows are held beside wherever the pixels live. `row` has RowSamples()
 // samples. False stops the transfer; the reason is the refuser's to keep.
 typedef std::function<bool(int y, uint16_t* row)> PngRowSource;
-// The rows of a raster, which must outlive the source.
-PngRowSource RasterRows(const Raster& raster);
 
 struct PngRowSink {
   // Called once the header is read, before any row.
@@ -51,9 +26,6 @@ struct PngRowSink {
 // or with `error` untouched when the sink refused; running out of memory,
 // the sink's included, throws std::bad_alloc, here and in the writers.
 bool ReadPngRows(const std::string& path, const PngRowSink& sink, std::string* error);
-
-// The same into a raster.
-bool ReadPng(const std::string& path, Raster* raster, std::string* error);
 
 // How a PNG is written. Levels 1 to 3 use zlib's faster levels with the Up
 // row filter only, which for photographic 16-bit pictures is about six times
@@ -71,19 +43,6 @@ struct PngWriteOptions {
 // `error` untouched when the source refused.
 bool WritePngRows(FILE* file, const std::string& name, const PngShape& shape,
                   const PngRowSource& rows, const PngWriteOptions& options, std::string* error);
-
-// The same from a raster.
-bool WritePng(FILE* file, const std::string& name, const Raster& raster,
-              const PngWriteOptions& options, std::string* error);
-
-// The same into a new file at `path` with the default options.
-bool WritePng(const std::string& path, const Raster& raster, std::string* error);
-
-// The PNG colour type the image is written as: 0 gray, 2 RGB, 3 palette,
-// 4 gray+alpha, 6 RGBA.
-int PngColorType(const PngShape& shape);
-// False, with the message, for an image without pixels, which no PNG holds.
-bool CanWritePng(const PngShape& shape, std::string* error);
 
 // True when the file starts with the PNG signature.
 bool HasPngSignature(const uint8_t* bytes, size_t count);

@@ -30,8 +30,3 @@ bool WritePngOutput(OutputFile* output, const PngShape& shape, const PngRowSourc
   Detail("wrote " + output->Name() + ": " + line);
   return true;
 }
-
-bool WritePngOutput(OutputFile* output, const Raster& raster, const Options& options,
-                    std::string* error) {
-  return WritePngOutput(output, raster, RasterRows(raster), options, error);
-}

@@ -14,10 +14,6 @@
 bool WritePngOutput(OutputFile* output, const PngShape& shape, const PngRowSource& rows,
                     const Options& options, std::string* error);
 
-// The same from a raster.
-bool WritePngOutput(OutputFile* output, const Raster& raster, const Options& options,
-                    std::string* error);
-
 // For tests: the variable names a signal (INT, TERM, HUP) that plughost
 // raises itself halfway through writing a PNG.
 constexpr const char* kSignalWhileWritingVariable = "PLUGHOST_SIGNAL_WHILE_WRITING";

@@ -6,10 +6,7 @@
 
 #include <string>
 
-struct Outcome {
-  int status = 0;       // exit_status.h
-  std::string message;  // the line to print on a failure
-};
+#include "outcome.h"
 
 // After ReadInfo or Load on `path` (shown as `shown`) failed with
 // `sessionError` (reader_session.h).

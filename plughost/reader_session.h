@@ -3,17 +3,11 @@
 // storage of the stand-in bitmap manager.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "host/bmm.h"
 #include "module_session.h"
-
-// Deletes a storage through its deleting destruction, as the host does.
-struct StorageDeleter {
-  void operator()(BitmapStorage* storage) const { delete storage; }
-};
-typedef std::unique_ptr<BitmapStorage, StorageDeleter> StoragePtr;
+#include "storage_ptr.h"
 
 class ReaderSession {
  public:

@@ -43,15 +43,6 @@ bool WriteRow(BitmapStorage* storage, int y, Row* row, std::string* error) {
   return false;
 }
 
-// An image's rows gathered whole into a raster.
-bool CollectRaster(const PngShape& shape, const PngRowSource& rows, Raster* raster) {
-  raster->Allocate(shape.width, shape.height, shape.channels, shape.bitDepth);
-  raster->palette = shape.palette;
-  for (int y = 0; y < shape.height; ++y)
-    if (!rows(y, raster->Row(y))) return false;
-  return true;
-}
-
 }  // namespace
 
 bool DocumentRows(BitmapStorage* storage, PngShape* shape, PngRowSource* rows,
@@ -139,15 +130,6 @@ PngRowSink RgbaStorageSink(StoragePtr* storage, std::string* error) {
   return sink;
 }
 
-StoragePtr RgbaStorageFromRaster(const Raster& raster, std::string* error) {
-  StoragePtr storage;
-  const PngRowSink sink = RgbaStorageSink(&storage, error);
-  if (!sink.begin(raster)) return nullptr;
-  for (int y = 0; y < raster.height; ++y)
-    if (!sink.row(y, raster.Row(y))) return nullptr;
-  return storage;
-}
-
 StoragePtr RgbaStorageFromStorage(BitmapStorage* source, std::string* error) {
   const int width = source->info.width;
   const int height = source->info.height;
@@ -183,14 +165,6 @@ void RgbaStorageRows(BitmapStorage* storage, int channels, PngShape* shape, PngR
     }
     return true;
   };
-}
-
-bool RasterFromRgbaStorage(BitmapStorage* storage, int channels, Raster* raster,
-                           std::string* error) {
-  PngShape shape;
-  PngRowSource rows;
-  RgbaStorageRows(storage, channels, &shape, &rows, error);
-  return CollectRaster(shape, rows, raster);
 }
 
 bool StorageIsGray(BitmapStorage* storage) {

@@ -7,7 +7,7 @@
 
 #include "host/bmm.h"
 #include "png_io.h"
-#include "reader_session.h"
+#include "storage_ptr.h"
 
 // A loaded document as an 8-bit image: gray for type 3, RGB for type 6 and
 // palette indexes with a 256-entry palette for type 2, each channel the high
@@ -24,9 +24,6 @@ bool DocumentRows(BitmapStorage* storage, PngShape* shape, PngRowSource* rows,
 // `error`; `storage` and `error` must outlive it.
 PngRowSink RgbaStorageSink(StoragePtr* storage, std::string* error);
 
-// The same from a whole raster.
-StoragePtr RgbaStorageFromRaster(const Raster& raster, std::string* error);
-
 // A new 16-bit RGBA storage with the 16-bit values that `storage` answers
 // for every pixel (a loaded document: 8-bit samples come back times 256).
 StoragePtr RgbaStorageFromStorage(BitmapStorage* storage, std::string* error);
@@ -36,10 +33,6 @@ StoragePtr RgbaStorageFromStorage(BitmapStorage* storage, std::string* error);
 // reason for refusing a row goes to `error`, which must outlive it.
 void RgbaStorageRows(BitmapStorage* storage, int channels, PngShape* shape, PngRowSource* rows,
                      std::string* error);
-
-// The same as a whole raster. False with a message.
-bool RasterFromRgbaStorage(BitmapStorage* storage, int channels, Raster* raster,
-                           std::string* error);
 
 // True when red, green and blue are equal in every pixel of the storage.
 bool StorageIsGray(BitmapStorage* storage);

@@ -18,11 +18,29 @@
 
 #include "dialog_driver.h"
 #include "png_io.h"
+#include "raster.h"
+#include "system_io.h"
 
 namespace {
 
 constexpr DWORD kShowWaitMs = 30000;
 constexpr DWORD kAnswerWaitMs = 5000;  // for each message sent to the dialog
+
+// `raster` as a new PNG file at `path`, with the default options.
+bool WritePngFile(const std::string& path, const Raster& raster, std::string* error) {
+  FILE* file = OpenStream(path, "wb");
+  if (file == nullptr) {
+    *error = "cannot create " + path;
+    return false;
+  }
+  const bool written =
+      WritePngRows(file, path, raster, RasterRows(raster), PngWriteOptions(), error);
+  if (std::fclose(file) != 0 && written) {
+    *error = path + ": write failed";
+    return false;
+  }
+  return written;
+}
 
 BOOL CALLBACK FindOthersDialog(HWND window, LPARAM found) {
   DWORD process = 0;
@@ -88,7 +106,7 @@ bool Shoot(HWND dialog, const std::string& path, std::string* error) {
       raster.samples[i + 1] = pixel[1];
       raster.samples[i + 2] = pixel[0];
     }
-    written = WritePng(path, raster, error);
+    written = WritePngFile(path, raster, error);
   } else {
     *error = "the screen could not be copied";
   }

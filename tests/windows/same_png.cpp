@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "png_io.h"
+#include "read_raster.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   }
   Raster a, b;
   std::string error;
-  if (!ReadPng(argv[1], &a, &error) || !ReadPng(argv[2], &b, &error)) {
+  if (!ReadRaster(argv[1], &a, &error) || !ReadRaster(argv[2], &b, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }

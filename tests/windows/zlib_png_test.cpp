@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include "png_io.h"
+#include "raster.h"
+#include "read_raster.h"
 
 namespace {
 
@@ -29,6 +31,16 @@ std::vector<uint8_t> FileBytes(const std::string& path) {
   for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
   std::fclose(file);
   return bytes;
+}
+
+// `raster` as a new PNG file at `path`, with the default options.
+bool WriteRaster(const std::string& path, const Raster& raster, std::string* error) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written =
+      WritePngRows(file, path, raster, RasterRows(raster), PngWriteOptions(), error);
+  std::fclose(file);
+  return written;
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -151,7 +163,7 @@ TEST_P(ZlibPngRead, GivesWhatTheLibpngBuildGives) {
   Raster expected, read;
   ASSERT_TRUE(ReadWithLibpng(path, &expected));
   std::string error;
-  ASSERT_TRUE(ReadPng(path, &read, &error)) << error;
+  ASSERT_TRUE(ReadRaster(path, &read, &error)) << error;
   EXPECT_EQ(read.width, expected.width);
   EXPECT_EQ(read.height, expected.height);
   EXPECT_EQ(read.channels, expected.channels);
@@ -218,7 +230,7 @@ TEST_P(ZlibPngWrite, WritesAPngThatLibpngReadsBackAtEveryKindOfLevel) {
       rowsReported = done;
     };
     std::string error;
-    ASSERT_TRUE(WritePng(file, path, written, options, &error)) << error;
+    ASSERT_TRUE(WritePngRows(file, path, written, RasterRows(written), options, &error)) << error;
     std::fclose(file);
     EXPECT_EQ(rowsReported, c.height);
     Raster read;
@@ -256,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ZlibPng, RefusesDamagedFilesAndEmptyImages) {
   const std::string path = TempPath("damaged");
   std::string error;
-  ASSERT_TRUE(WritePng(path, Make({"", 40, 20, 3, 8, false}), &error)) << error;
+  ASSERT_TRUE(WriteRaster(path, Make({"", 40, 20, 3, 8, false}), &error)) << error;
   const std::vector<uint8_t> good = FileBytes(path);
   Raster read;
 
@@ -276,14 +288,14 @@ TEST(ZlibPng, RefusesDamagedFilesAndEmptyImages) {
     SCOPED_TRACE(d.what);
     WriteBytes(path, d.bytes);
     error.clear();
-    EXPECT_FALSE(ReadPng(path, &read, &error));
+    EXPECT_FALSE(ReadRaster(path, &read, &error));
     EXPECT_NE(error.find(d.message), std::string::npos) << error;
   }
   std::remove(path.c_str());
 
   Raster empty;
-  EXPECT_FALSE(WritePng(path, empty, &error));
-  EXPECT_FALSE(ReadPng(TempPath("missing"), &read, &error));
+  EXPECT_FALSE(WriteRaster(path, empty, &error));
+  EXPECT_FALSE(ReadRaster(TempPath("missing"), &read, &error));
 }
 
 }  // namespace
