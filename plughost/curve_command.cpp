@@ -12,7 +12,7 @@
 #include "filter_pass.h"
 #include "out_of_memory.h"
 #include "png_output.h"
-#include "storage_raster.h"
+#include "storage_rows.h"
 
 namespace {
 

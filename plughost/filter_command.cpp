@@ -20,7 +20,7 @@
 #include "load_through_reader.h"
 #include "png_output.h"
 #include "reader_session.h"
-#include "storage_raster.h"
+#include "storage_rows.h"
 #include "system_io.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "storage_raster.h"
+#include "storage_rows.h"
 
 #include <memory>
 #include <new>
