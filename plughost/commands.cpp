@@ -10,8 +10,13 @@
 namespace {
 
 constexpr Command kCommands[] = {
-    {"describe", RunDescribe}, {"info", RunInfo},   {"load", RunLoad},   {"filter", RunFilter},
-    {"curve", RunCurve},       {"setup", RunSetup}, {"about", RunAbout},
+    {"describe", RunDescribe},
+    {"info", RunInfo},
+    {"load", RunLoad},
+    {"filter", RunFilter},
+    {"curve", RunCurve},
+    {"setup", RunSetup},
+    {"about", RunAbout},
 };
 
 }  // namespace
