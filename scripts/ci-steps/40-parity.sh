@@ -148,7 +148,7 @@ done
 stage $(for source in "${originals[@]}"; do echo "$source=$candidates/$source"; done)
 # Cuts, mutations and limit sizes of all these.
 find "$work/inputs" -name '*.psd' | sort >"$work/originals.txt"
-"$native/bin/make_parity_documents" derive "$work/originals.txt" "$candidates/derived" "${PARITY_MUTATIONS:-3}"
+"$native/bin/make_parity_documents" derive "$work/originals.txt" "$candidates/derived" "${PARITY_MUTATIONS:-6}"
 mkdir -p "$candidates/cuts" "$candidates/mutations"
 find "$candidates/derived" -name '*~cut-*' -exec mv -t "$candidates/cuts" {} +
 find "$candidates/derived" -name '*~mutation-*' -exec mv -t "$candidates/mutations" {} +

@@ -106,6 +106,18 @@ const std::vector<Size>& LimitSizes() {
   return sizes;
 }
 
+const std::vector<Size>& LayerLimitSizes() {
+  static const std::vector<Size> sizes = {
+      {65536, 65537, "layer-bytes-wrap-to-65536"},
+      {65537, 65536, "layer-rows-wrap-to-65536"},
+      {65536, 65536, "layer-bytes-wrap-to-0"},
+      {3, 0x55555556u, "layer-bytes-wrap-to-2"},
+      {0x7FFFFFFFu, 2, "layer-just-under-4GiB"},
+      {46341, 46341, "layer-just-over-2GiB"},
+  };
+  return sizes;
+}
+
 Bytes WithSize(const Bytes& document, uint32_t rows, uint32_t columns) {
   Bytes out = document;
   if (out.size() < kHeaderSize) out.resize(kHeaderSize);

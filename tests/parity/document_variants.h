@@ -44,6 +44,10 @@ struct Size {
 // just under and over 2 GiB and 4 GiB for 1 and 3 bytes a pixel, products
 // that wrap 32 bits to little, and extents that are negative as int32.
 const std::vector<Size>& LimitSizes();
+// Layer rectangles whose rows x columns wrap 32 bits, or come near it: a
+// layer's channel bytes computed in 32 bits would be small enough for the
+// file to seem to hold them.
+const std::vector<Size>& LayerLimitSizes();
 // The document with its header's height and width replaced (nothing else).
 Bytes WithSize(const Bytes& document, uint32_t rows, uint32_t columns);
 

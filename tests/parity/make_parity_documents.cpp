@@ -2,8 +2,9 @@
 //   make_parity_documents seeds DIR        the seed catalogue's documents
 //   make_parity_documents derive LIST DIR  for each document named in LIST (a
 //       path a line): its cuts, and MUTATIONS (default 3) byte mutations
+//       (the parity step asks for 6)
 //   make_parity_documents limits DIR       small documents of each kind with
-//       the header sizes at the host's limits
+//       the header sizes at the host's limits, and layers of limit sizes
 //   make_parity_documents norm IN OUT      IN with "norm" for each "diss" key;
 //       status 1 when IN has none
 // Deterministic: the same inputs give the same files on every run.
@@ -93,6 +94,23 @@ int WriteLimits(const fs::path& folder) {
       const std::string name = base.first + "~" + size.why + ".psd";
       if (!Write(folder / name, parity::WithSize(bytes, size.rows, size.columns))) return 1;
     }
+  }
+  // A small canvas with one layer of each limit size, its channels raw and
+  // 65,536 bytes each, with as many bytes again after them: enough for a
+  // channel size wrapped to 65,536 or less to seem there.
+  for (const parity::Size& size : parity::LayerLimitSizes()) {
+    psdw::Layer layer;
+    layer.bottom = static_cast<int32_t>(size.rows);
+    layer.right = static_cast<int32_t>(size.columns);
+    for (int16_t id = 0; id < 3; ++id) {
+      psdw::Channel channel;
+      channel.id = id;
+      channel.encoded = psdw::Bytes(65536, static_cast<uint8_t>(99 + id));
+      layer.channels.push_back(channel);
+    }
+    psdw::Document document = psdw::LayeredRgb(4, 4, {layer});
+    document.trailing = psdw::Bytes(4 * 65536, 77);
+    if (!Write(folder / (std::string("rgb-") + size.why + ".psd"), document.Build())) return 1;
   }
   return 0;
 }
