@@ -29,11 +29,13 @@ fi
 . "$parity/allowed_differences.sh"
 . "$parity/filter_settings.sh"
 export PARITY_WORK="$work" NATIVE_BIN="$native/bin" LC_ALL=C
+# No debugger for a program that crashes: under X, Wine's crash dialog
+# would wait for a click until the batch's timeout.
 export WINEPREFIX="$out/windows/wineprefix" WINEARCH=win32 WINEDEBUG=-all \
-  WINEDLLOVERRIDES="mscoree,mshtml="
+  WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 unset PLUGHOST_MODULE_DIR
 
-# run_all NAME LISTED COMMAND [ARGS...]: every list of $work/lists/NAME-*.txt
+# run_all NAME COMMAND [ARGS...]: every list of $work/lists/NAME-*.txt
 # through both sides' plughost, into out/NAME of each side's folder, $jobs
 # batches at a time; each side's outcomes end up in $work/SIDE/NAME.tsv.
 run_all() {
