@@ -27,17 +27,17 @@ done <"$list"
 exit $status
 FAKE
 chmod +x "$work/bin/plughost"
-printf '../inputs/%s.psd\n' a fail1 crash1 b flaky c hang1 d >"$work/lists/batch.txt"
+printf '../inputs/%s.psd\n' a fail1 crash1 b hang1 c flaky d >"$work/lists/batch.txt"
 PARITY_WORK=$work NATIVE_BIN=$work/bin PARITY_BATCH_TIMEOUT=3 PARITY_ALONE_TIMEOUT=2 \
   bash "$here/run_batch.sh" native ../lists/batch.txt out/load result.tsv load
 expected=$(printf '%s\n' "load/a	written" "load/fail1	failed	../inputs/fail1.psd: refused" \
-  "load/crash1	crashed	status 139" "load/b	written" "load/flaky	written" "load/c	written" \
-  "load/hang1	hung	status 124" "load/d	written")
+  "load/crash1	crashed	status 139" "load/b	written" "load/hang1	hung	status 124" \
+  "load/c	written" "load/flaky	written" "load/d	written")
 if [ "$(cat "$work/native/result.tsv")" != "$expected" ]; then
   echo "outcomes:"; cat "$work/native/result.tsv"; echo "expected:"; echo "$expected"
   exit 1
 fi
-grep -qx 'native: a batch died (status 139) but ../inputs/flaky.psd alone did not' \
+grep -qx 'native: a batch died (status 139) but none of the 2 inputs after its last outcome died alone' \
   "$work/native/result.tsv.deaths" || { echo "the flaky death was not noted"; exit 1; }
 [ ! -s "$work/native/result.tsv.extra" ] || { echo "lines about no input:"; cat "$work/native/result.tsv.extra"; exit 1; }
 echo "batch runner: every input's outcome, deaths pinned on their inputs"
