@@ -36,21 +36,12 @@ if [ "${1:-}" = --inside-x ]; then
 fi
 
 # PLUGINS_PACKAGE_ZIP may name another zip (one scripts/package-windows.sh wrote).
-if [ -n "${PLUGINS_PACKAGE_ZIP:-}" ]; then zips=("$PLUGINS_PACKAGE_ZIP"); else zips=("$out"/package-repro/first/dist/*-win32.zip); fi
-[ -f "${zips[0]}" ] || { echo "no package at ${zips[0]}: run the package step first" >&2; exit 1; }
-rm -rf "$work" && mkdir -p "$work/unzipped" "$work/files"
-python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "${zips[0]}" "$work/unzipped"
-packages=("$work"/unzipped/*/)
-export PACKAGE=${packages[0]%/}          # the unzipped package's folder
+. "$root/scripts/unzipped-package.sh"
+unzip_package "$out" "$work"
+mkdir -p "$work/files"
 export FILES="$work/files"               # where the scripts keep their own files
 export NATIVE_BIN="$out/native/bin"      # the native build's programs
 export WINDOWS_TEST_BIN="$out/windows/bin"  # the Windows step's test programs, never packaged
-export WINEPREFIX="$out/windows/wineprefix" WINEARCH=win32 WINEDEBUG=-all \
-  WINEDLLOVERRIDES="mscoree,mshtml="
-export LC_ALL=C.UTF-8
-unset PLUGHOST_MODULE_DIR
-. "$root/scripts/wine-prefix.sh"
-ensure_wine_prefix
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
 # The phase without a display: a Wine session whose desktop was made with

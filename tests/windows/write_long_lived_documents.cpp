@@ -1,8 +1,8 @@
 // Writes the mixed set of documents that the long-lived batch
 // (scripts/ci-steps/45-long-lived.sh) loads hundreds of times in one
-// process: a large layered picture, layers with masks, clipping, dissolve
-// and other blend modes, the sample, gray and indexed ones, damaged ones
-// (cut short, mutated bytes) and ones the reader refuses:
+// process: a large layered picture, layers with masks, clipping and several
+// blend modes, dissolve among them, the sample, gray and indexed ones,
+// damaged ones (cut short, mutated bytes) and ones the reader refuses:
 //   write_long_lived_documents FOLDER
 // writes them there and their names, one a line, to FOLDER/documents.txt.
 #include <cstdio>
@@ -43,9 +43,9 @@ psdw::Layer WithMask(psdw::Layer layer, int32_t top, int32_t left, int32_t botto
 }
 
 // Layers that each take a different way through the compositor: a mask,
-// clipping, dissolve (pseudo-random draws), a hidden layer and several
-// blend modes, some partly off the canvas.
-std::vector<psdw::Layer> MixedLayers(int rows, int columns) {
+// clipping, a hidden layer and several blend modes, some partly off the
+// canvas; the fifth layer's blend is `key`.
+std::vector<psdw::Layer> MixedLayers(int rows, int columns, const char* key) {
   std::vector<psdw::Layer> layers;
   layers.push_back(psdw::SolidRgbLayer(0, 0, rows, columns, 40, 90, 160, std::nullopt, psdw::kRle));
   layers.push_back(PatternLayer("mul ", 220, rows / 8, -10, rows, columns / 2, 5, true));
@@ -54,7 +54,7 @@ std::vector<psdw::Layer> MixedLayers(int rows, int columns) {
   psdw::Layer clipped = PatternLayer("over", 255, 0, 0, rows / 3, columns, 120, true);
   clipped.clipping = 1;
   layers.push_back(clipped);
-  layers.push_back(PatternLayer("diss", 150, rows / 4, columns / 4, rows - 2, columns - 3, 160, true));
+  layers.push_back(PatternLayer(key, 150, rows / 4, columns / 4, rows - 2, columns - 3, 160, true));
   psdw::Layer hidden = psdw::SolidRgbLayer(0, 0, rows, columns, 255, 0, 0, std::nullopt, psdw::kRle);
   hidden.flags = 2;
   layers.push_back(hidden);
@@ -99,12 +99,15 @@ psdw::Bytes WithHeader(const psdw::Document& base, uint16_t depth, uint16_t mode
 std::vector<NamedBytes> LongLivedDocuments() {
   // About 3.1 megapixels: bands, windows and storage of a size that a leak
   // or a fragmenting allocation per load shows in.
-  const psdw::Bytes large = psdw::LayeredRgb(1536, 2048, MixedLayers(1536, 2048)).Build();
-  const psdw::Bytes layered = psdw::LayeredRgb(300, 420, MixedLayers(300, 420)).Build();
+  const psdw::Bytes large = psdw::LayeredRgb(1536, 2048, MixedLayers(1536, 2048, "lite")).Build();
+  const psdw::Bytes layered = psdw::LayeredRgb(300, 420, MixedLayers(300, 420, "lite")).Build();
   const psdw::Document gray = psdw::FlatGray(480, 640, psdw::PatternPlane(480, 640, 9), psdw::kRle);
   return {
       {"large-layered.psd", large},
       {"layered.psd", layered},
+      // Dissolve draws from the runtime's generator, which the reader never
+      // seeds: each load in a process draws other numbers.
+      {"dissolve.psd", psdw::LayeredRgb(200, 260, MixedLayers(200, 260, "diss")).Build()},
       {"sample.psd", SampleDocument().Build()},
       {"gray.psd", gray.Build()},
       {"indexed.psd", psdw::FlatIndexed(300, 400, Palette(), psdw::PatternPlane(300, 400, 3)).Build()},
