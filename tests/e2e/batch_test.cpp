@@ -102,6 +102,22 @@ TEST(Batch, NoOutputIsTheInputOrTheOtherOutput) {
   }
 }
 
+// A batch keeps the reader module it loaded for its first file; one it can't
+// load (here a filter module, loaded and then refused for its category) is
+// tried again for each file, which fails alike, after a missing input is
+// named as such.
+TEST(Batch, AReaderThatCannotBeLoadedFailsEachFileAlike) {
+  ScratchDir dir;
+  const std::string a = dir.Put("a.psd", Gray(10));
+  const std::string b = dir.Put("b.psd", Gray(20));
+  const std::string gone = dir.File("gone.psd");
+  const RunResult run = RunPlughost({"load", a, gone, b, "--null", "--reader", CONTRAST_MODULE_PATH});
+  EXPECT_EQ(run.status, 1);
+  const std::string refused = std::string(CONTRAST_MODULE_PATH) + ": class of category 3584, expected 2864\n";
+  EXPECT_EQ(run.err, refused + gone + ": no such file\n" + refused);
+  EXPECT_EQ(run.out, "0 of 3 files done, 3 failed\n");
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
