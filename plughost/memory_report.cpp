@@ -11,6 +11,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <psapi.h>
+#elif defined(__GLIBC__)
+#include <malloc.h>
 #endif
 
 namespace {
@@ -18,9 +20,27 @@ namespace {
 struct MemoryFigures {
   unsigned long long privateBytes = 0;
   unsigned long long virtualBytes = 0;
+  unsigned long long heapBytes = 0;
 };
 
 #ifdef _WIN32
+// The bytes of the blocks in use in every heap of the process (the C
+// runtimes' among them): a heap keeps the pages it once had, so a small leak
+// fills them long before the private bytes grow.
+unsigned long long HeapBytesInUse() {
+  HANDLE heaps[64];
+  const DWORD found = GetProcessHeaps(64, heaps);
+  unsigned long long total = 0;
+  for (DWORD i = 0; i < found && i < 64; ++i) {
+    if (!HeapLock(heaps[i])) continue;
+    PROCESS_HEAP_ENTRY entry = {};
+    while (HeapWalk(heaps[i], &entry))
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
+    HeapUnlock(heaps[i]);
+  }
+  return total;
+}
+
 // Private bytes as the system counts them (PrivateUsage, the process's
 // commit charge), or, where the system leaves it 0 (Wine 8 does), the
 // committed private regions. The address space in use is every region that
@@ -44,11 +64,13 @@ MemoryFigures MeasureMemory() {
                               sizeof counters))
     figures.privateBytes = counters.PrivateUsage;
   if (figures.privateBytes == 0) figures.privateBytes = committedPrivate;
+  figures.heapBytes = HeapBytesInUse();
   return figures;
 }
 #else
 // From /proc/self/status: the resident anonymous memory (RssAnon) as the
-// private bytes, the mapped address space (VmSize) as the virtual.
+// private bytes, the mapped address space (VmSize) as the virtual; the
+// bytes malloc has handed out and not had back, where the C library says.
 MemoryFigures MeasureMemory() {
   MemoryFigures figures;
   FILE* status = std::fopen("/proc/self/status", "r");
@@ -60,6 +82,10 @@ MemoryFigures MeasureMemory() {
     else if (std::sscanf(line, "VmSize: %llu kB", &kib) == 1) figures.virtualBytes = kib * 1024;
   }
   std::fclose(status);
+#ifdef __GLIBC__
+  const struct mallinfo2 heap = mallinfo2();
+  figures.heapBytes = heap.uordblks + heap.hblkhd;
+#endif
   return figures;
 }
 #endif
@@ -79,8 +105,9 @@ void ReportMemoryAfterFile(size_t index, const std::string& input) {
   if (log == nullptr || *log == '\0') return;
   try {
     const MemoryFigures figures = MeasureMemory();
-    const std::string line = std::to_string(index + 1) + "\t" + std::to_string(figures.privateBytes) +
-                             "\t" + std::to_string(figures.virtualBytes) + "\t" + DisplayName(input) + "\n";
+    const std::string line = std::to_string(index + 1) + "\t" + std::to_string(figures.privateBytes) + "\t" +
+                             std::to_string(figures.virtualBytes) + "\t" + std::to_string(figures.heapBytes) +
+                             "\t" + DisplayName(input) + "\n";
     FILE* file = OpenStream(log, "ab");
     if (file == nullptr) {
       SayLogFails(log, LastSystemError().c_str());

@@ -1,10 +1,11 @@
 // The memory log of a batch: with PLUGHOST_MEMORY_LOG=FILE set, each file of
 // a batch appends one line to FILE once it is done,
-//   INDEX<TAB>PRIVATE<TAB>VIRTUAL<TAB>NAME
+//   INDEX<TAB>PRIVATE<TAB>VIRTUAL<TAB>HEAP<TAB>NAME
 // INDEX counting from 1, NAME the input as plughost shows it, PRIVATE the
-// process's private bytes and VIRTUAL the bytes of its address space in use
-// (reserved or committed), so that a long batch can be watched from inside
-// for memory that grows. A log that can't be written is said once on
+// process's private bytes, VIRTUAL the bytes of its address space in use
+// (reserved or committed) and HEAP the bytes of the heap blocks in use (0
+// where the system does not say), so that a long batch can be watched from
+// inside for memory that grows. A log that can't be written is said once on
 // stderr; the batch and its status are as without it.
 #pragma once
 

@@ -14,8 +14,11 @@
 # the memory log (PLUGHOST_MEMORY_LOG) says its file is done.
 
 # The most that private or virtual memory after the last pass may differ
-# from that after the first pass, in bytes.
+# from that after the first pass, in bytes; and the bytes in use in the
+# heaps, which hold on to the pages they had, so that a small leak shows in
+# them long before it shows in the others.
 MEMORY_BOUND=$((4 * 1024 * 1024))
+HEAP_BOUND=$((1024 * 1024))
 
 # written PASS PASSES EVERY: whether pass PASS of PASSES writes its PNGs:
 # the first, every EVERY-th and the last.
@@ -41,8 +44,8 @@ make_batch() {
 # written output's hash (or "-" for none), removing the output; appended to
 # DIR/hashes as "NNN NAME.psd HASH".
 hash_outputs() {
-  local dir=$1 from=$2 to=$3 index private virtual name base pass hash
-  sed -n "${from},${to}p" "$dir/memory.log" | while IFS=$'\t' read -r index private virtual name; do
+  local dir=$1 from=$2 to=$3 index private virtual heap name base pass hash
+  sed -n "${from},${to}p" "$dir/memory.log" | while IFS=$'\t' read -r index private virtual heap name; do
     base=${name##*[/\\]}
     base=${base%.psd}
     pass=${base%%-*}
@@ -91,8 +94,8 @@ run_batch() {
 # same failure text, or a PNG of the same bytes in a pass that writes, or a
 # load then refused its folder in one that doesn't (VARYING names: loaded,
 # whatever the pixels). With BOUND (default yes), the memory after the last
-# pass is within MEMORY_BOUND of that after the first; the figures are
-# printed either way. Prints the counts; answers 1, saying why, when
+# pass is within MEMORY_BOUND (the heaps' within HEAP_BOUND) of that after
+# the first; the figures are printed either way. Prints the counts; answers 1, saying why, when
 # anything is amiss.
 check_batch() {
   local dir=$1 passes=$2 every=$3 label=$4 bound=${5:-yes}
@@ -131,16 +134,18 @@ check_batch() {
   [ "$BATCH_STATUS" = 1 ] || problems+=$'\n'"status $BATCH_STATUS, expected 1"
 
   # Memory after the first pass (its last file) and after the last.
-  first=$(sed -n "${count}p" "$dir/memory.log" | cut -f2,3)
-  last=$(sed -n "${loads}p" "$dir/memory.log" | cut -f2,3)
-  memory=$(awk -v first="$first" -v last="$last" -v bound="$MEMORY_BOUND" -v checked="$bound" -v label="$label" 'BEGIN {
-    split(first, f, "\t"); split(last, l, "\t"); name[1] = "private"; name[2] = "virtual"
-    for (i = 1; i <= 2; i++) {
+  first=$(sed -n "${count}p" "$dir/memory.log" | cut -f2-4)
+  last=$(sed -n "${loads}p" "$dir/memory.log" | cut -f2-4)
+  memory=$(awk -v first="$first" -v last="$last" -v memory="$MEMORY_BOUND" -v heap="$HEAP_BOUND" \
+    -v checked="$bound" -v label="$label" 'BEGIN {
+    split(first, f, "\t"); split(last, l, "\t")
+    split("private virtual heap", name, " "); b[1] = b[2] = memory; b[3] = heap
+    for (i = 1; i <= 3; i++) {
       d = l[i] - f[i]
       printf "%s: %s bytes after pass 1 %.0f, after the last %.0f: %+.0f (%+.2f MiB%s)\n", label, name[i],
-        f[i], l[i], d, d / 1048576, checked == "yes" ? sprintf("; bound %.0f MiB", bound / 1048576) : ", not bounded"
-      if (checked == "yes" && (d > bound || -d > bound))
-        printf "problem: %s memory changed by %+.0f bytes, more than %.0f\n", name[i], d, bound
+        f[i], l[i], d, d / 1048576, checked == "yes" ? sprintf("; bound %.0f MiB", b[i] / 1048576) : ", not bounded"
+      if (checked == "yes" && (d > b[i] || -d > b[i]))
+        printf "problem: %s bytes changed by %+.0f, more than %.0f\n", name[i], d, b[i]
     }}')
   grep -v '^problem: ' <<<"$memory"
   while read -r line; do problems+=$'\n'"$line"; done < <(sed -n 's/^problem: //p' <<<"$memory")

@@ -146,14 +146,15 @@ TEST(Batch, MemoryLogALineAFileAndNothingElse) {
   const std::string names[] = {a, bad, a};
   for (size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE(lines[i]);
-    unsigned long long index = 0, privateBytes = 0, virtualBytes = 0;
+    unsigned long long index = 0, privateBytes = 0, virtualBytes = 0, heapBytes = 0;
     int end = 0;
-    ASSERT_EQ(std::sscanf(lines[i].c_str(), "%llu\t%llu\t%llu\t%n", &index, &privateBytes, &virtualBytes,
-                          &end),
-              3);
+    ASSERT_EQ(std::sscanf(lines[i].c_str(), "%llu\t%llu\t%llu\t%llu\t%n", &index, &privateBytes, &virtualBytes,
+                          &heapBytes, &end),
+              4);
     EXPECT_EQ(index, i + 1);
     EXPECT_GT(privateBytes, 0u);
     EXPECT_GE(virtualBytes, privateBytes);
+    EXPECT_GT(heapBytes, 0u);
     EXPECT_EQ(lines[i].substr(static_cast<size_t>(end)), names[i]);
   }
 
