@@ -25,8 +25,8 @@ struct MemoryFigures {
 
 #ifdef _WIN32
 // The bytes of the blocks in use in every heap of the process (the C
-// runtimes' among them): a heap keeps the pages it once had, so a small leak
-// fills them long before the private bytes grow.
+// runtime's among them): a heap reuses the pages it freed, so a small leak
+// may fill them before the private bytes grow.
 unsigned long long HeapBytesInUse() {
   HANDLE heaps[64];
   const DWORD found = GetProcessHeaps(64, heaps);

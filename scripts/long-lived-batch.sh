@@ -15,8 +15,8 @@
 
 # The most that private or virtual memory after the last pass may differ
 # from that after the first pass, in bytes; and the bytes in use in the
-# heaps, which hold on to the pages they had, so that a small leak shows in
-# them long before it shows in the others.
+# heaps, closer: a heap reuses the pages it freed, so that a small leak may
+# show in them before it shows in the others.
 MEMORY_BOUND=$((4 * 1024 * 1024))
 HEAP_BOUND=$((1024 * 1024))
 
