@@ -93,9 +93,10 @@ run_batch() {
 # names fail, the others load. Every load gave the first pass's result: the
 # same failure text, or a PNG of the same bytes in a pass that writes, or a
 # load then refused its folder in one that doesn't (VARYING names: loaded,
-# whatever the pixels). With BOUND (default yes), the memory after the last
-# pass is within MEMORY_BOUND (the heaps' within HEAP_BOUND) of that after
-# the first; the figures are printed either way. Prints the counts; answers 1, saying why, when
+# whatever the pixels). With BOUND yes (the default), the memory after the
+# last pass is within MEMORY_BOUND (the heaps' within HEAP_BOUND) of that
+# after the first; with heap, only the heaps' is; the figures are printed
+# either way. Prints the counts; answers 1, saying why, when
 # anything is amiss.
 check_batch() {
   local dir=$1 passes=$2 every=$3 label=$4 bound=${5:-yes}
@@ -142,9 +143,10 @@ check_batch() {
     split("private virtual heap", name, " "); b[1] = b[2] = memory; b[3] = heap
     for (i = 1; i <= 3; i++) {
       d = l[i] - f[i]
+      bounded = checked == "yes" || (checked == "heap" && i == 3)
       printf "%s: %s bytes after pass 1 %.0f, after the last %.0f: %+.0f (%+.2f MiB%s)\n", label, name[i],
-        f[i], l[i], d, d / 1048576, checked == "yes" ? sprintf("; bound %.0f MiB", b[i] / 1048576) : ", not bounded"
-      if (checked == "yes" && (d > b[i] || -d > b[i]))
+        f[i], l[i], d, d / 1048576, bounded ? sprintf("; bound %.0f MiB", b[i] / 1048576) : ", not bounded"
+      if (bounded && (d > b[i] || -d > b[i]))
         printf "problem: %s bytes changed by %+.0f, more than %.0f\n", name[i], d, b[i]
     }}')
   grep -v '^problem: ' <<<"$memory"

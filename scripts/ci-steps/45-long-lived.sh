@@ -63,7 +63,8 @@ check_batch "$native" "$native_passes" "$every" plughost
 
 # The native plughost under AddressSanitizer with its leak checks: a leak
 # at the end fails the run, and every pass writes. Freed memory waits in
-# the sanitizer's quarantine, so its figures are shown, not bounded.
+# the sanitizer's quarantine, so that only the heap bytes (its allocator's
+# count) are bounded.
 sanitize="$out/sanitize"
 cmake -S "$root" -B "$sanitize" -DCMAKE_BUILD_TYPE=Debug -DPLUGINS_SANITIZE=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
@@ -71,5 +72,5 @@ cmake --build "$sanitize" -j "$jobs" --target plughost PSD Contrast >/dev/null
 sanitized="$work/sanitizer"
 make_batch "$sanitized" "$sanitizer_passes" 1 /
 ASAN_OPTIONS=detect_leaks=1 run_batch "$sanitized" "$sanitize/bin/plughost" load @list.txt --out-dir out --png-level 1
-check_batch "$sanitized" "$sanitizer_passes" 1 "plughost (sanitizer)" no
+check_batch "$sanitized" "$sanitizer_passes" 1 "plughost (sanitizer)" heap
 echo "the long-lived batch took $((SECONDS - started)) s"
