@@ -8,6 +8,7 @@
 #include "console.h"
 #include "exit_status.h"
 #include "input_file.h"
+#include "memory_report.h"
 #include "system_io.h"
 
 namespace {
@@ -119,6 +120,7 @@ int ConvertAll(const Options& options, const ConvertFile& convert) {
       lastStatus = outcome.status;
       FailLine(outcome.message, outcome.status);
     }
+    ReportMemoryAfterFile(i, operands[i]);
   }
   if (count == 1) return lastStatus;
   Note(std::to_string(count - failed) + " of " + std::to_string(count) + " files done, " +

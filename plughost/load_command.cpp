@@ -12,13 +12,15 @@
 
 namespace {
 
-Outcome LoadOne(const Options& options, const std::string& name, const std::string& outputName,
-                Activity* activity) {
+// `reader` is the batch's: opened for the first file that exists (and again
+// after a failure to open), then kept, so that the module stays loaded and
+// one reader loads every file, as the host keeps them over many loads.
+Outcome LoadOne(const Options& options, ReaderSession& reader, const std::string& name,
+                const std::string& outputName, Activity* activity) {
   activity->Now("loading the document");
   std::string error;
   InputFile input(name);
   if (!input.OpenExisting(&error)) return Outcome{kExitFailure, error};
-  ReaderSession reader;
   BitmapInfo info;
   StoragePtr storage;
   const Outcome loaded = LoadThroughReader(options, input, &reader, &info, &storage);
@@ -40,8 +42,9 @@ Outcome LoadOne(const Options& options, const std::string& name, const std::stri
 }  // namespace
 
 int RunLoad(const Options& options) {
+  ReaderSession reader;
   return ConvertAll(options, [&](const std::string& input, const std::string& output,
                                  Activity* activity) {
-    return LoadOne(options, input, output, activity);
+    return LoadOne(options, reader, input, output, activity);
   });
 }

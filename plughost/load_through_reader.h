@@ -8,7 +8,8 @@
 #include "reader_session.h"
 #include "storage_ptr.h"
 
-// Opens `reader` on the command's reader module (commands.h) and loads
+// Opens `reader` on the command's reader module (commands.h) unless it is
+// open already (a batch keeps one for all its files), and loads
 // `input` through its LoadDocument into `storage`; `info` receives the
 // document's description. The reader is the caller's, so that the storage
 // can end before the module does. A failure's line is the module's, or the

@@ -30,9 +30,12 @@ std::string DescribeLastReport(unsigned answer) {
 }
 
 bool ReaderSession::Open(const std::string& path, std::string* error) {
+  reader.Reset(nullptr);
+  module.Close();
   modulePath = path;
-  if (!module.OpenKind(path, kSuperClassBitmapIO, error)) return false;
-  reader.Reset(static_cast<BitmapIO*>(module.CreateObject(error)));
+  if (module.OpenKind(path, kSuperClassBitmapIO, error))
+    reader.Reset(static_cast<BitmapIO*>(module.CreateObject(error)));
+  if (reader.Get() == nullptr) module.Close();
   return reader.Get() != nullptr;
 }
 

@@ -11,8 +11,10 @@
 
 class ReaderSession {
  public:
-  // Loads the reader module and creates a reader; false with a message.
+  // Loads the reader module and creates a reader, ending any it had first;
+  // false with a message, and nothing left loaded.
   bool Open(const std::string& modulePath, std::string* error);
+  bool IsOpen() const { return reader.Get() != nullptr; }
   // The module path Open was given, as the --verbose lines name it.
   const std::string& ModulePath() const { return modulePath; }
 

@@ -1,4 +1,5 @@
-# Sourced by the steps that run the release package as a user installs it.
+# Sourced by the steps that run the release package as a user installs it
+# (scripts/ci-steps/27-windows-user.sh, 40-parity.sh, 45-long-lived.sh).
 #
 # unzip_package OUT FOLDER: unzips the package that the package step wrote
 # under the build root OUT (or PLUGINS_PACKAGE_ZIP, another zip that
@@ -13,3 +14,15 @@ unzip_package() {
   packages=("$folder"/*/)
   PACKAGE=${packages[0]%/}
 }
+
+# package_wine OUT: exports the settings of the Windows step's Wine prefix
+# under the build root OUT, with none of plughost's own made (the modules
+# are found as a user's are); ensure_wine_prefix (scripts/wine-prefix.sh)
+# makes the prefix if it is missing.
+package_wine() {
+  export WINEPREFIX="$1/windows/wineprefix" WINEARCH=win32 WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree,mshtml="
+  unset PLUGHOST_MODULE_DIR
+}
+
+. "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"

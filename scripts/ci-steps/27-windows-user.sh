@@ -44,11 +44,8 @@ export PACKAGE                           # the unzipped package's folder
 export FILES="$work/files"               # where the scripts keep their own files
 export NATIVE_BIN="$out/native/bin"      # the native build's programs
 export WINDOWS_TEST_BIN="$out/windows/bin"  # the Windows step's test programs, never packaged
-export WINEPREFIX="$out/windows/wineprefix" WINEARCH=win32 WINEDEBUG=-all \
-  WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=C.UTF-8
-unset PLUGHOST_MODULE_DIR
-. "$root/scripts/wine-prefix.sh"
+package_wine "$out"
 ensure_wine_prefix
 trap 'wineserver -k 2>/dev/null || true' EXIT
 

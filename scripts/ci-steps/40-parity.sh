@@ -31,9 +31,9 @@ fi
 export PARITY_WORK="$work" NATIVE_BIN="$native/bin" LC_ALL=C
 # No debugger for a program that crashes: under X, Wine's crash dialog
 # would wait for a click until the batch's timeout.
-export WINEPREFIX="$out/windows/wineprefix" WINEARCH=win32 WINEDEBUG=-all \
-  WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-unset PLUGHOST_MODULE_DIR
+. "$root/scripts/unzip-package.sh"
+package_wine "$out"
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d"
 
 # run_all NAME COMMAND [ARGS...]: every list of $work/lists/NAME-*.txt
 # through both sides' plughost, into out/NAME of each side's folder, $jobs
@@ -117,9 +117,7 @@ mkdir -p "$work/lists" "$work/candidates" "$work/inputs"
 : >"$work/extra-lines"
 : >"$work/batch-deaths"
 : >"$work/sources.tsv"
-. "$root/scripts/unzip-package.sh"
 unzip_package "$out" "$work/package"
-. "$root/scripts/wine-prefix.sh"
 ensure_wine_prefix
 trap 'wineserver -k 2>/dev/null || true' EXIT
 

@@ -2,6 +2,7 @@
 // ones that fail, a line a file and a summary; and the transfer curve.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -101,11 +102,68 @@ TEST(Batch, NoOutputIsTheInputOrTheOtherOutput) {
   }
 }
 
+// A batch keeps the reader module it loaded for its first file; one it can't
+// load (here a filter module, loaded and then refused for its category) is
+// tried again for each file, which fails alike, after a missing input is
+// named as such.
+TEST(Batch, AReaderThatCannotBeLoadedFailsEachFileAlike) {
+  ScratchDir dir;
+  const std::string a = dir.Put("a.psd", Gray(10));
+  const std::string b = dir.Put("b.psd", Gray(20));
+  const std::string gone = dir.File("gone.psd");
+  const RunResult run = RunPlughost({"load", a, gone, b, "--null", "--reader", CONTRAST_MODULE_PATH});
+  EXPECT_EQ(run.status, 1);
+  const std::string refused = std::string(CONTRAST_MODULE_PATH) + ": class of category 3584, expected 2864\n";
+  EXPECT_EQ(run.err, refused + gone + ": no such file\n" + refused);
+  EXPECT_EQ(run.out, "0 of 3 files done, 3 failed\n");
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// PLUGHOST_MEMORY_LOG: a line a file of the batch, and nothing else of the
+// batch changed; a log that can't be written is said once and the batch
+// still goes on to the same end.
+TEST(Batch, MemoryLogALineAFileAndNothingElse) {
+  ScratchDir dir;
+  const std::string a = dir.Put("a.psd", Gray(10));
+  const std::string bad = dir.Put("bad.psd", {'n', 'o'});
+  const std::vector<std::string> args = {"load", a, bad, a, "--null"};
+  const RunResult plain = RunPlughost(args);
+  EXPECT_EQ(plain.status, 1);
+
+  const RunResult logged = RunPlughost(args, {{"PLUGHOST_MEMORY_LOG", dir.File("memory.log")}});
+  EXPECT_EQ(logged.status, plain.status);
+  EXPECT_EQ(logged.out, plain.out);
+  EXPECT_EQ(logged.err, plain.err);
+  const std::vector<unsigned char> bytes = FileBytes(dir.File("memory.log"));
+  const std::vector<std::string> lines = Lines(std::string(bytes.begin(), bytes.end()));
+  ASSERT_EQ(lines.size(), 3u);
+  const std::string names[] = {a, bad, a};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    unsigned long long index = 0, privateBytes = 0, virtualBytes = 0, heapBytes = 0;
+    int end = 0;
+    ASSERT_EQ(std::sscanf(lines[i].c_str(), "%llu\t%llu\t%llu\t%llu\t%n", &index, &privateBytes, &virtualBytes,
+                          &heapBytes, &end),
+              4);
+    EXPECT_EQ(index, i + 1);
+    EXPECT_GT(privateBytes, 0u);
+    EXPECT_GE(virtualBytes, privateBytes);
+    EXPECT_GT(heapBytes, 0u);
+    EXPECT_EQ(lines[i].substr(static_cast<size_t>(end)), names[i]);
+  }
+
+  const std::string nowhere = dir.File("no/memory.log");
+  const RunResult unwritable = RunPlughost(args, {{"PLUGHOST_MEMORY_LOG", nowhere}});
+  EXPECT_EQ(unwritable.status, plain.status);
+  EXPECT_EQ(unwritable.out, plain.out);
+  EXPECT_EQ(unwritable.err,
+            "plughost: cannot write the memory log " + nowhere + ": no such file or directory\n" + plain.err);
 }
 
 // The curve is the filter's answer for every level: the same as filtering

@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "png_io.h"
+#include "raster_file.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ bool WriteNoise(const fs::path& folder, const char* kind, int channels, int widt
     raster.samples[i] = i < 8 ? extremes[i] : static_cast<uint16_t>(random());
   const std::string name = std::string(kind) + "-" + std::to_string(width) + "x" + std::to_string(height);
   std::string error;
-  if (WritePng((folder / (name + ".png")).string(), raster, &error)) return true;
+  if (WriteRaster((folder / (name + ".png")).string(), raster, &error)) return true;
   std::fprintf(stderr, "make_filter_images: %s\n", error.c_str());
   return false;
 }
@@ -50,7 +50,7 @@ bool WriteRamps(const fs::path& folder) {
     }
     std::string error;
     const std::string name = channels == 1 ? "ramp-gray.png" : "ramp-rgb.png";
-    if (!WritePng((folder / name).string(), raster, &error)) {
+    if (!WriteRaster((folder / name).string(), raster, &error)) {
       std::fprintf(stderr, "make_filter_images: %s\n", error.c_str());
       return false;
     }

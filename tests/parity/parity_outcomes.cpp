@@ -3,7 +3,7 @@
 #include <fstream>
 #include <new>
 
-#include "png_io.h"
+#include "raster_file.h"
 
 namespace parity {
 
@@ -51,7 +51,7 @@ std::string PixelDifference(const std::string& native, const std::string& window
   Raster a, b;
   std::string error;
   try {
-    if (!ReadPng(native, &a, &error) || !ReadPng(windows, &b, &error)) return error;
+    if (!ReadRaster(native, &a, &error) || !ReadRaster(windows, &b, &error)) return error;
   } catch (const std::bad_alloc&) {
     return "out of memory reading " + native + " or " + windows;
   }

@@ -8,8 +8,8 @@
 
 #include "document_variants.h"
 #include "parity_outcomes.h"
-#include "png_io.h"
 #include "psd_writer.h"
+#include "raster_file.h"
 
 namespace {
 
@@ -19,12 +19,10 @@ std::string WriteImage(const char* name, uint16_t sample, int level) {
   for (uint16_t& s : raster.samples) s = 1000;
   raster.samples[4] = sample;
   const std::string path = testing::TempDir() + name;
-  FILE* file = std::fopen(path.c_str(), "wb");
   std::string error;
   PngWriteOptions options;
   options.level = level;
-  EXPECT_TRUE(file != nullptr && WritePng(file, path, raster, options, &error)) << error;
-  if (file) std::fclose(file);
+  EXPECT_TRUE(WriteRaster(path, raster, &error, options)) << error;
   return path;
 }
 

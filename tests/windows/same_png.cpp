@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "read_raster.h"
+#include "raster_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

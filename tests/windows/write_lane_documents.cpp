@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "document_folder.h"
 #include "psd_writer.h"
 
 namespace {
@@ -101,38 +102,15 @@ psdw::Document LaneDocument(int rows, int columns, uint16_t compression) {
   return psdw::LayeredRgb(rows, columns, layers);
 }
 
-struct NamedDocument {
-  const char* name;
-  psdw::Document document;
-};
+std::vector<NamedBytes> LaneDocuments() {
+  return {{"lanes-rle.psd", LaneDocument(37, 301, psdw::kRle).Build()},
+          {"lanes-raw.psd", LaneDocument(29, 260, psdw::kRaw).Build()},
+          {"merged-rle.psd",
+           psdw::FlatRgb(40, 300, {Ramp(40, 300, 3, 0), Ramp(40, 300, 5, 80), Ramp(40, 300, 9, 160)},
+                         psdw::kRle)
+               .Build()}};
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-    return 2;
-  }
-  const std::string folder = std::string(argv[1]) + "/";
-  const NamedDocument documents[] = {
-      {"lanes-rle.psd", LaneDocument(37, 301, psdw::kRle)},
-      {"lanes-raw.psd", LaneDocument(29, 260, psdw::kRaw)},
-      {"merged-rle.psd",
-       psdw::FlatRgb(40, 300, {Ramp(40, 300, 3, 0), Ramp(40, 300, 5, 80), Ramp(40, 300, 9, 160)},
-                     psdw::kRle)},
-  };
-  std::string index;
-  for (const NamedDocument& d : documents) {
-    if (!psdw::WriteBytesToFile(folder + d.name, d.document.Build())) {
-      std::fprintf(stderr, "cannot write %s%s\n", folder.c_str(), d.name);
-      return 1;
-    }
-    index += std::string(d.name) + "\n";
-  }
-  if (!psdw::WriteBytesToFile(folder + "documents.txt", psdw::Bytes(index.begin(), index.end()))) {
-    std::fprintf(stderr, "cannot write %sdocuments.txt\n", folder.c_str());
-    return 1;
-  }
-  std::printf("%zu documents written to %s\n", sizeof documents / sizeof documents[0], folder.c_str());
-  return 0;
-}
+int main(int argc, char** argv) { return DocumentFolderMain(argc, argv, LaneDocuments); }

@@ -14,7 +14,7 @@
 
 #include "png_io.h"
 #include "raster.h"
-#include "read_raster.h"
+#include "raster_file.h"
 
 namespace {
 
@@ -31,16 +31,6 @@ std::vector<uint8_t> FileBytes(const std::string& path) {
   for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
   std::fclose(file);
   return bytes;
-}
-
-// `raster` as a new PNG file at `path`, with the default options.
-bool WriteRaster(const std::string& path, const Raster& raster, std::string* error) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool written =
-      WritePngRows(file, path, raster, RasterRows(raster), PngWriteOptions(), error);
-  std::fclose(file);
-  return written;
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
