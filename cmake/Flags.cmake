@@ -4,6 +4,7 @@ add_compile_options(-ffp-contract=off -fno-fast-math)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86)$")
   add_compile_options(-msse2 -mfpmath=sse)
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/RequireSse2.cmake)
 if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
   # 32-bit Windows only keeps the stack 4-byte aligned when it calls back into
   # a module (dialog procedures), and so does a host built by Microsoft's
