@@ -9,6 +9,8 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   get_property(plugins_options DIRECTORY PROPERTY COMPILE_OPTIONS)
   list(JOIN plugins_options " " CMAKE_REQUIRED_FLAGS)
   set(CMAKE_REQUIRED_QUIET ON)
+  # Checked again at every configure: the flags may have changed since.
+  unset(PLUGINS_SSE2_DOUBLES CACHE)
   check_cxx_source_compiles([[
 #if (defined(__i386__) || defined(_M_IX86)) && !(defined(__SSE2__) && defined(__SSE2_MATH__))
 #error x87 doubles

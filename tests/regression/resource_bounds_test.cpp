@@ -166,6 +166,14 @@ std::vector<HostileCase> HostileDocuments() {
   for (psdw::Channel& c : huge.channels) c.encoded = filler;
   cases.push_back({"raw layer of 30000 x 30000", OneLayer(huge).Build()});
 
+  // 2^32 + 65536 bytes a channel, of which the file holds 65536: a size
+  // taken in 32 bits (a 32-bit size_t) would be just what the file holds.
+  psdw::Layer wrapping = psdw::SolidRgbLayer(0, 0, 0, 0, 1, 2, 3);
+  wrapping.bottom = 65536;
+  wrapping.right = 65537;
+  for (psdw::Channel& c : wrapping.channels) c.encoded = Bytes(65536, 7);
+  cases.push_back({"raw layer of 65536 x 65537, 2^32 + 65536 bytes a channel", OneLayer(wrapping).Build()});
+
   psdw::Layer tall = huge;
   tall.bottom = INT32_MAX;
   tall.right = 64;
