@@ -44,10 +44,11 @@ echo "--- sanitizer build and suites, 32-bit"
 cmake -S "$root" -B "$san" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Debug \
   -DPLUGINS_SANITIZE=ON >/dev/null
 cmake --build "$san" -j "$jobs"
-# The programs are 32-bit, with doubles in SSE2 registers.
-for program in "$san"/bin/psd_tests "$san"/bin/plughost "$san"/bin/PSD.bmi; do
-  file -L "$program" | grep -q 'ELF 32-bit' || { file -L "$program"; exit 1; }
-done
+# Every program and module is 32-bit, with doubles in SSE2 registers.
+if file -L "$san"/bin/* | grep 'ELF' | grep -v 'ELF 32-bit LSB .* Intel 80386'; then
+  echo "not all of $san/bin is 32-bit x86"
+  exit 1
+fi
 grep -q '^PLUGINS_SSE2_DOUBLES:INTERNAL=1$' "$san/CMakeCache.txt"
 grep -q -- '-msse2 -mfpmath=sse' "$san/psd/CMakeFiles/psd_objects.dir/flags.make"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
