@@ -56,6 +56,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print
 tests=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$out/i386-ctest.log")
 skipped=$(grep -c '\*\*\*Skipped' "$out/i386-ctest.log" || true)
 
+suites_seconds=$SECONDS
+
 echo "--- fuzzers, 32-bit"
 # Each process has 4 GiB of address space, ASan's shadow taking 512 MiB of
 # it: the resident limit stays well inside, and one block past 512 MiB is a
@@ -66,4 +68,5 @@ FUZZ_TOOLCHAIN="$toolchain" FUZZ_RSS_LIMIT_MB=1536 FUZZ_MALLOC_LIMIT_MB=512 FUZZ
 executions=$(cat "$out"/i386-fuzz/findings/*.log |
              sed -n 's/^stat::number_of_executed_units: *//p' | awk '{ n += $1 } END { print n + 0 }')
 
-echo "i386: $tests tests run, all passed ($skipped skipped); 5 fuzzers, $executions executions"
+echo "i386: $tests tests run, all passed ($skipped skipped), ${suites_seconds}s;" \
+     "5 fuzzers, $executions executions, $((SECONDS - suites_seconds))s"
