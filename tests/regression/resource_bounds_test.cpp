@@ -212,6 +212,13 @@ std::vector<HostileCase> HostileDocuments() {
   flat.merged.raw = psdw::ByteWriter().U16(psdw::kRle).Append(filler).Get();
   cases.push_back({"run-length merged image of 4096 x 4096 in 2 KB", flat.Build()});
 
+  // A length of 2^31, past what a 32-bit file offset holds: the seek over it
+  // must land past the end as a 64-bit offset does, so that the next read
+  // fails, not be refused and leave the file where it was.
+  psdw::Document longColourModeData = OneLayer(psdw::SolidRgbLayer(0, 0, 2, 2, 1, 2, 3));
+  longColourModeData.colorModeLength = 0x80000000u;
+  cases.push_back({"colour mode data of 2^31 bytes", longColourModeData.Build()});
+
   psdw::Document palette = psdw::FlatIndexed(1, 1, Bytes(768, 1), psdw::UniformPlane(1, 1, 0));
   palette.colorModeLength = 0xFFFFFFFFu;
   palette.imageResourcesLength = 0x7FFFFFFFu;
