@@ -18,10 +18,8 @@ if [ "${PLUGINS_I386:-1}" = 0 ]; then
   echo "32-bit build and suites left out (PLUGINS_I386=0)"
   exit 0
 fi
-if [ ! -f /usr/lib/i386-linux-gnu/libpng.so ] || [ ! -f /usr/lib/i386-linux-gnu/libgtest.a ] ||
-   [ ! -f /usr/lib/i386-linux-gnu/libgmock.a ] || [ ! -d /usr/lib/gcc/i686-linux-gnu ]; then
-  PLUGINS_I386=1 PLUGINS_WINDOWS=0 "$root/scripts/install-deps.sh"
-fi
+# The i386 libraries, when the step runs alone (installs nothing when all are there).
+PLUGINS_I386=1 PLUGINS_WINDOWS=0 "$root/scripts/install-deps.sh"
 
 echo "--- a 32-bit configure without SSE2 is refused"
 refusal="the modules need SSE2 on 32-bit x86 (packaging/INSTALL.txt): build with -msse2 -mfpmath=sse"
