@@ -4,6 +4,13 @@ add_compile_options(-ffp-contract=off -fno-fast-math)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86)$")
   add_compile_options(-msse2 -mfpmath=sse)
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/RequireSse2.cmake)
+if(NOT WIN32)
+  # 64-bit file offsets (off_t, fseeko, ftello) on 32-bit Linux too, as the
+  # Windows builds have them through _fseeki64: a seek of 2 GiB or more must
+  # not wrap.
+  add_compile_definitions(_FILE_OFFSET_BITS=64)
+endif()
 if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
   # 32-bit Windows only keeps the stack 4-byte aligned when it calls back into
   # a module (dialog procedures), and so does a host built by Microsoft's

@@ -463,6 +463,7 @@ bool ReaderPath(const std::string& path, size_t longest, std::string* narrow, st
   return true;
 }
 
+static_assert(sizeof(off_t) == 8, "64-bit file offsets: build with _FILE_OFFSET_BITS=64 (cmake/Flags.cmake)");
 bool SeekStream(FILE* stream, long long offset, int whence) {
   return fseeko(stream, static_cast<off_t>(offset), whence) == 0;
 }

@@ -175,6 +175,10 @@ inline void MixChannel(int32_t* destination, const uint8_t* source, const double
     MixFour(destination + x, source + x, _mm_loadu_pd(alpha + x), _mm_loadu_pd(alpha + x + 2),
             Keep(_mm_loadu_pd(alpha + x)), Keep(_mm_loadu_pd(alpha + x + 2)));
   }
+#else
+  // Without lanes every column takes BlendPixel's two products, which give the
+  // same bits as the difference form wherever that form is allowed.
+  (void)byDifference;
 #endif
   for (; x < end; ++x) destination[x] = blend::Mix(destination[x], source[x], alpha[x]);
 }

@@ -8,6 +8,7 @@ namespace {
 int Seek64(FILE* file, int64_t offset, int origin) { return _fseeki64(file, offset, origin); }
 int64_t Tell64(FILE* file) { return _ftelli64(file); }
 #else
+static_assert(sizeof(off_t) == 8, "64-bit file offsets: build with _FILE_OFFSET_BITS=64 (cmake/Flags.cmake)");
 int Seek64(FILE* file, int64_t offset, int origin) {
   return fseeko(file, static_cast<off_t>(offset), origin);
 }

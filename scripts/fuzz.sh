@@ -9,7 +9,10 @@
 # <build>/findings/<fuzzer>/ and makes the script fail; inputs kept from
 # earlier findings belong in tests/regression/inputs/<target>/.
 # FUZZ_PARALLEL runs that many fuzzers at once (default 1); FUZZ_NAMES picks
-# fuzzers by name (default all five).
+# fuzzers by name (default all five). FUZZ_TOOLCHAIN names a CMake toolchain
+# file to build them with (cmake/linux-i386.cmake for 32-bit fuzzers);
+# FUZZ_RSS_LIMIT_MB and FUZZ_MALLOC_LIMIT_MB set libFuzzer's limits (default
+# 2048 and 512).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -17,8 +20,12 @@ build=${2:-$root/build-fuzz}
 jobs=${PLUGINS_JOBS:-2}
 parallel=${FUZZ_PARALLEL:-1}
 names=${FUZZ_NAMES:-"load_document image_info rle_rows contrast_settings compositor_equivalence"}
+rss_limit=${FUZZ_RSS_LIMIT_MB:-2048}
+malloc_limit=${FUZZ_MALLOC_LIMIT_MB:-512}
+toolchain=()
+[ -n "${FUZZ_TOOLCHAIN:-}" ] && toolchain=(-DCMAKE_TOOLCHAIN_FILE="$FUZZ_TOOLCHAIN")
 
-cmake -S "$root" -B "$build" -DPLUGINS_FUZZ=ON -DPLUGINS_TESTS=OFF \
+cmake -S "$root" -B "$build" -DPLUGINS_FUZZ=ON -DPLUGINS_TESTS=OFF "${toolchain[@]}" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
 
@@ -51,7 +58,7 @@ run_one() {
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "$build/bin/fuzz_$name" "$corpus" "${extra[@]}" "${dict[@]}" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss_limit" -malloc_limit_mb="$malloc_limit" \
     -print_final_stats=1 -artifact_prefix="$findings/" >"$build/findings/$name.log" 2>&1 || status=$?
   grep -E '^#[0-9]+[[:space:]]+(DONE|INITED)|stat::number_of_executed_units|stat::peak_rss' \
     "$build/findings/$name.log" || true

@@ -166,6 +166,14 @@ std::vector<HostileCase> HostileDocuments() {
   for (psdw::Channel& c : huge.channels) c.encoded = filler;
   cases.push_back({"raw layer of 30000 x 30000", OneLayer(huge).Build()});
 
+  // 2^32 + 65536 bytes a channel, of which the file holds 65536: a size
+  // taken in 32 bits (a 32-bit size_t) would be just what the file holds.
+  psdw::Layer wrapping = psdw::SolidRgbLayer(0, 0, 0, 0, 1, 2, 3);
+  wrapping.bottom = 65536;
+  wrapping.right = 65537;
+  for (psdw::Channel& c : wrapping.channels) c.encoded = Bytes(65536, 7);
+  cases.push_back({"raw layer of 65536 x 65537, 2^32 + 65536 bytes a channel", OneLayer(wrapping).Build()});
+
   psdw::Layer tall = huge;
   tall.bottom = INT32_MAX;
   tall.right = 64;
@@ -203,6 +211,13 @@ std::vector<HostileCase> HostileDocuments() {
   flat.merged.compression = psdw::kRle;
   flat.merged.raw = psdw::ByteWriter().U16(psdw::kRle).Append(filler).Get();
   cases.push_back({"run-length merged image of 4096 x 4096 in 2 KB", flat.Build()});
+
+  // A length of 2^31, past what a 32-bit file offset holds: the seek over it
+  // must land past the end as a 64-bit offset does, so that the next read
+  // fails, not be refused and leave the file where it was.
+  psdw::Document longColourModeData = OneLayer(psdw::SolidRgbLayer(0, 0, 2, 2, 1, 2, 3));
+  longColourModeData.colorModeLength = 0x80000000u;
+  cases.push_back({"colour mode data of 2^31 bytes", longColourModeData.Build()});
 
   psdw::Document palette = psdw::FlatIndexed(1, 1, Bytes(768, 1), psdw::UniformPlane(1, 1, 0));
   palette.colorModeLength = 0xFFFFFFFFu;
