@@ -29,10 +29,10 @@ fi
 . "$parity/allowed_differences.sh"
 . "$parity/filter_settings.sh"
 export PARITY_WORK="$work" NATIVE_BIN="$native/bin" LC_ALL=C
-# No debugger for a program that crashes: under X, Wine's crash dialog
-# would wait for a click until the batch's timeout.
 . "$root/scripts/unzip-package.sh"
 package_wine "$out"
+# No debugger for a program that crashes: under X, Wine's crash dialog
+# would wait for a click until the batch's timeout.
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d"
 
 # run_all NAME COMMAND [ARGS...]: every list of $work/lists/NAME-*.txt
@@ -121,31 +121,22 @@ unzip_package "$out" "$work/package"
 ensure_wine_prefix
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
-# The documents, each source in a folder of candidates of its own.
+# The documents of each source, those of the folders that are there, into
+# one folder (tests/parity/stage_documents.py), each content once.
 candidates="$work/candidates"
-take_folder() {
-  local source=$1 folder=$2
-  [ -d "$folder" ] || return 0
-  mkdir -p "$candidates/$source"
-  find "$folder" -maxdepth 1 -type f ! -name '*.md' ! -name '*.tsv' -exec cp -t "$candidates/$source" {} +
-}
-take_folder corpus "${PARITY_CORPUS:-$root/../shared/psd-corpus}"
+stage() { python3 "$parity/stage_documents.py" "$work/inputs" "$work/sources.tsv" "$@"; }
 "$native/bin/make_parity_documents" seeds "$candidates/seeds"
-take_folder regression "$root/tests/regression/inputs/load_document"
 fuzz_corpus=${PARITY_FUZZ_CORPUS:-$out/fuzz/corpus}
+originals=()
 # compositor_equivalence's inputs are whole documents too; rle_rows' and
 # contrast_settings' are not.
-for fuzzer in load_document image_info compositor_equivalence; do
-  take_folder "fuzz-$fuzzer" "$fuzz_corpus/$fuzzer"
+for source in "corpus=${PARITY_CORPUS:-$root/../shared/psd-corpus}" "seeds=$candidates/seeds" \
+              "regression=$root/tests/regression/inputs/load_document" \
+              "fuzz-load_document=$fuzz_corpus/load_document" "fuzz-image_info=$fuzz_corpus/image_info" \
+              "fuzz-compositor_equivalence=$fuzz_corpus/compositor_equivalence"; do
+  if [ -d "${source#*=}" ]; then originals+=("$source"); fi
 done
-
-# Into one folder (tests/parity/stage_documents.py), each content once.
-stage() { python3 "$parity/stage_documents.py" "$work/inputs" "$work/sources.tsv" "$@"; }
-originals=()
-for source in corpus seeds regression fuzz-load_document fuzz-image_info fuzz-compositor_equivalence; do
-  if [ -d "$candidates/$source" ]; then originals+=("$source"); fi
-done
-stage $(for source in "${originals[@]}"; do echo "$source=$candidates/$source"; done)
+stage "${originals[@]}"
 # Cuts, mutations and limit sizes of all these.
 find "$work/inputs" -name '*.psd' | sort >"$work/originals.txt"
 "$native/bin/make_parity_documents" derive "$work/originals.txt" "$candidates/derived" "${PARITY_MUTATIONS:-6}"
@@ -169,7 +160,6 @@ export PACKAGE
   run_all load load
 )
 compare load
-reader_start_failures=$failures
 
 # Each difference, through the allowed ones.
 declare -A allowed
@@ -224,9 +214,8 @@ fi
 wineserver -k 2>/dev/null || true
 wineserver -w
 
-reader_failures=$failures
 echo "reader: ${#names[@]} documents: $matched matched; allowed: dissolve ${allowed[dissolve]}," \
-  "memory ${allowed[memory]}; $((reader_failures - reader_start_failures)) different"
+  "memory ${allowed[memory]}; $failures different"
 
 # The filter, under a virtual X server.
 "$native/bin/make_filter_images" "$work/filter"

@@ -59,13 +59,9 @@ std::string PixelDifference(const std::string& native, const std::string& window
     return std::to_string(r.width) + "x" + std::to_string(r.height) + ", " + std::to_string(r.channels) +
            " channels of " + std::to_string(r.bitDepth) + " bits";
   };
-  if (a.width != b.width || a.height != b.height || a.channels != b.channels || a.bitDepth != b.bitDepth)
-    return shape(a) + " against " + shape(b);
-  size_t differing = 0, first = 0;
-  for (size_t i = 0; i < a.samples.size(); ++i) {
-    if (a.samples[i] == b.samples[i]) continue;
-    if (differing++ == 0) first = i;
-  }
+  if (!SameShape(a, b)) return shape(a) + " against " + shape(b);
+  const SampleDifference difference = CompareSamples(a, b);
+  const size_t differing = difference.count, first = difference.first;
   if (differing == 0) return "";
   const size_t pixel = first / static_cast<size_t>(a.channels);
   return std::to_string(differing) + " samples differ; the first at (" +

@@ -69,6 +69,12 @@ key_of() {
   echo "${key#out/}"
 }
 
+# failed_line INPUT STATUS: the outcome of an input that a run which ended
+# left without one: failed, with the status and all the run printed.
+failed_line() {
+  echo -e "$(key_of "$1")\tfailed\tstatus $2: $(tr -d '\r' <"$stderr" | tr '\t\n' '  ')"
+}
+
 # plughost's statuses: 0, 1 (some input failed), 2 (usage) and, for a
 # single input, 3 (not supported). Anything else, or 3 from a batch, is a
 # death (Wine's status for an unhandled exception, a signal, the timeout).
@@ -92,9 +98,7 @@ while [ -s "$pending" ]; do
     # Inputs a run that ended left without an outcome failed with it (as
     # when plughost refuses its options): its lines are their text.
     [ -s "$unsettled" ] || cat "$stderr.extra" >>"$result.extra"
-    while read -r input; do
-      echo -e "$(key_of "$input")\tfailed\tstatus $status: $(tr -d '\r' <"$stderr" | tr '\t\n' '  ')"
-    done <"$unsettled" >>"$result"
+    while read -r input; do failed_line "$input" "$status"; done <"$unsettled" >>"$result"
     : >"$pending"
   else
     outcomes_of "$pending" "$unsettled" /dev/null "$stderr" died >>"$result"
@@ -115,8 +119,7 @@ while [ -s "$pending" ]; do
       if ended "$alone" 1; then
         : >"$unsettled"
         outcomes_of "$stderr.alone" "$unsettled" "$result.extra" "$stderr" >>"$result"
-        [ ! -s "$unsettled" ] ||
-          echo -e "$(key_of "$input")\tfailed\tstatus $alone: $(tr -d '\r' <"$stderr" | tr '\t\n' '  ')" >>"$result"
+        [ ! -s "$unsettled" ] || failed_line "$input" "$alone" >>"$result"
         continue
       fi
       culprit=$input

@@ -2,7 +2,8 @@
 
     stage_documents.py INPUTS SOURCES.tsv SOURCE=FOLDER...
 
-copies every file of each FOLDER (in the order given) into INPUTS as
+copies every file of each FOLDER (in the order given; not its notes, *.md
+and *.tsv, nor its subfolders) into INPUTS as
 SOURCE-STEM.psd, STEM in letters, digits, '_', '~' and '-' so that names
 stay apart once plughost drops the extension, each content once: the first
 source to have it keeps it. Appends NAME<tab>SOURCE for each to SOURCES.tsv.
@@ -25,7 +26,7 @@ def main():
             source, folder = pair.split("=", 1)
             for file in sorted(os.listdir(folder)):
                 path = os.path.join(folder, file)
-                if not os.path.isfile(path):
+                if not os.path.isfile(path) or file.endswith((".md", ".tsv")):
                     continue
                 with open(path, "rb") as f:
                     digest = hashlib.sha1(f.read()).hexdigest()

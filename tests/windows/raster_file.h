@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -39,4 +40,26 @@ inline bool WriteRaster(const std::string& path, const Raster& raster, std::stri
     return false;
   }
   return written;
+}
+
+// Whether two rasters have the same size, channels and bit depth.
+inline bool SameShape(const Raster& a, const Raster& b) {
+  return a.width == b.width && a.height == b.height && a.channels == b.channels &&
+         a.bitDepth == b.bitDepth;
+}
+
+// The samples in which two rasters of the same shape differ: how many, and
+// the index of the first (0 when none).
+struct SampleDifference {
+  size_t count = 0;
+  size_t first = 0;
+};
+
+inline SampleDifference CompareSamples(const Raster& a, const Raster& b) {
+  SampleDifference difference;
+  for (size_t i = 0; i < a.samples.size(); ++i) {
+    if (a.samples[i] == b.samples[i]) continue;
+    if (difference.count++ == 0) difference.first = i;
+  }
+  return difference;
 }

@@ -17,20 +17,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
-  if (a.width != b.width || a.height != b.height || a.channels != b.channels ||
-      a.bitDepth != b.bitDepth) {
+  if (!SameShape(a, b)) {
     std::fprintf(stderr, "%dx%d, %d channels of %d bits against %dx%d, %d channels of %d bits\n",
                  a.width, a.height, a.channels, a.bitDepth, b.width, b.height, b.channels,
                  b.bitDepth);
     return 1;
   }
-  for (size_t i = 0; i < a.samples.size(); ++i) {
-    if (a.samples[i] != b.samples[i]) {
-      const size_t pixel = i / a.channels;
-      std::fprintf(stderr, "pixel (%zu, %zu) channel %zu: %u against %u\n", pixel % a.width,
-                   pixel / a.width, i % a.channels, a.samples[i], b.samples[i]);
-      return 1;
-    }
+  const SampleDifference difference = CompareSamples(a, b);
+  if (difference.count != 0) {
+    const size_t i = difference.first;
+    const size_t pixel = i / a.channels;
+    std::fprintf(stderr, "pixel (%zu, %zu) channel %zu: %u against %u\n", pixel % a.width,
+                 pixel / a.width, i % a.channels, a.samples[i], b.samples[i]);
+    return 1;
   }
   std::printf("%s and %s: the same %dx%d image\n", argv[1], argv[2], a.width, a.height);
   return 0;
