@@ -47,6 +47,12 @@ short=$(cd "$work" && wine cmd /c 'dir /x' </dev/null 2>/dev/null | tr -d '\r' |
 refused "a long victim name.psd: its output $short is the input itself" load "a long victim name.psd" "$short"
 refused "$short: its output a long victim name.psd is the input itself" load "$short" "a long victim name.psd"
 
+# Two names of which neither exists yet are one file by their folder and a
+# name compared as Windows compares names.
+for saved in NEW.BIN new.bin. 'sub\..\New.bin'; do
+  refused "one.png: its settings file $saved is its output too" filter one.png new.bin --save-settings "$saved"
+done
+
 for folder in . "$full" "$full\\"; do
   sep='\'
   [ "${folder: -1}" = '\' ] && sep=
