@@ -161,6 +161,9 @@ pin "info: damaged layer section, json"      -- info cutlayers.psd --json
 pin "info: unsupported only"                 -- info cmyk.psd gray16.psd
 pin "info: unsupported and a failure"        -- info cmyk.psd notpsd.psd gray.psd
 pin "info: missing input"                    -- info gone.psd
+pin "info: damaged and refused documents"    -- info other empty.psd short.psd version2.psd cutcolour.psd cutmerged.psd twochannels.psd badrle.psd norows.psd huge.psd
+pin "info: damaged and refused documents, json" -- info other empty.psd short.psd version2.psd cutcolour.psd cutmerged.psd twochannels.psd badrle.psd norows.psd huge.psd --json
+pin "info: verbose"                          -- info gray.psd notpsd.psd --verbose --reader "$BIN/PSD.bmi"
 pin "info: standard input"                   -i gray.psd -- info - --json
 pin "info: UTF-16 list"                      -- info @utf16.txt
 pin "info: list beside an operand"           -- info rgb.psd @one.txt --json
@@ -257,6 +260,9 @@ pin "filter: quiet"                          -- filter gray8.png out.png -q
 pin "filter: out-dir"                        -- filter gray8.png rgb.psd cut.png --out-dir out --brightness 0.1
 pin "filter: out-dir is the input's folder"  -- filter gray8.png --out-dir .
 pin "filter: out-dir missing"                -- filter gray8.png --out-dir nowhere
+pin "filter: to standard output"             -- filter gray8.png - --contrast 0.5
+pin "filter: reader option"                  -- filter gray.psd out.png --reader "$BIN/PSD.bmi" --brightness 0.25
+pin "filter: out-dir, one unsupported"       -- filter cmyk.psd --out-dir out
 pin "filter: standard input"                 -i gray8.png -- filter - out.png
 pin "filter: unsupported document"           -- filter cmyk.psd out.png
 pin "filter: missing input"                  -- filter gone.png out.png
