@@ -40,7 +40,9 @@ WORK=$SCRATCH/work
 TRANSCRIPT=$SCRATCH/transcript.txt
 : >"$TRANSCRIPT"
 
-# plughost sees only these, and the sanitizers' settings of the caller.
+# plughost sees only these, and the sanitizers' settings of the caller; its
+# temporary folder is the case folder's tmp/, so that a copy of standard
+# input left behind shows as well.
 BASE_ENV=(PATH=/usr/bin:/bin LC_ALL=C HOME="$WORK" TMPDIR="$WORK/tmp")
 for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
   [ -n "${!name:-}" ] && BASE_ENV+=("$name=${!name}")
@@ -97,6 +99,7 @@ stream() {
 # Runs PROGRAM (plughost by default) with the arguments in a fresh copy of
 # the fixtures, after the shell command SETUP, with standard input from the
 # fixture STDIN (else /dev/null) and the variables added to its environment.
+# The folder's changes are those since SETUP.
 pin() {
   local name=$1
   shift
@@ -119,7 +122,8 @@ pin() {
     (cd "$WORK" && eval "$setup") >/dev/null 2>&1 || echo "setup failed"
     manifest "$WORK" >"$SCRATCH/before"
     echo "\$$(shown "${env[@]}" "$shown_program" "$@")${input:+ < $input}" | normalise
-    # In a shell of its own, which would say that a signal ended the program.
+    # In a subshell whose stderr goes nowhere: the shell's notice that a
+    # signal ended the program ("Hangup") stays out of the test's output.
     (cd "$WORK" && env -i "${BASE_ENV[@]}" "${env[@]}" "$program" "$@" <"${input:-/dev/null}" \
        >"$SCRATCH/out" 2>"$SCRATCH/err") 2>/dev/null
     echo "status $?"
@@ -133,7 +137,6 @@ pin() {
 
 # Makes a copy of plughost in bare/tools with no modules near it.
 BARE='mkdir -p bare/tools && cp "$PLUGHOST" bare/tools/plughost'
-export PLUGHOST
 
 # ---------------------------------------------------------------- the cases
 pin "help"                                   -- --help
