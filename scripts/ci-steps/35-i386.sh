@@ -3,9 +3,11 @@
 # as in the shipped modules: clang for i686 with their code generation
 # (-msse2 -mfpmath=sse; cmake/linux-i386.cmake), every suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer in
-# $PLUGINS_BUILD_ROOT/i386-sanitize, then the five fuzzers built the same way
-# in $PLUGINS_BUILD_ROOT/i386-fuzz, run for a bounded time as in 30-fuzz.sh
-# (FUZZ_SECONDS, default 40). First it checks that a 32-bit configure
+# $PLUGINS_BUILD_ROOT/i386-sanitize, plughost of that build on two sparse
+# documents past 2 GiB against the native build's plughost (in
+# $PLUGINS_BUILD_ROOT/native, brought up to date here), then the five
+# fuzzers built the same way in $PLUGINS_BUILD_ROOT/i386-fuzz, run for a
+# bounded time as in 30-fuzz.sh (FUZZ_SECONDS, default 40). First it checks that a 32-bit configure
 # without SSE2 stops with its one line. PLUGINS_I386=0 leaves the step out.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
