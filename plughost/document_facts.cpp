@@ -170,7 +170,8 @@ DocumentFacts InspectDocument(const std::string& path) {
 }
 
 bool KindNotSupported(const DocumentFacts& facts) {
-  return facts.readError.empty() && facts.headerRead && facts.SignatureOk() && (facts.version != 1 || !facts.ModeSupported());
+  return facts.readError.empty() && facts.headerRead && facts.SignatureOk() &&
+         (facts.version != 1 || !facts.ModeSupported());
 }
 
 namespace {

@@ -33,11 +33,10 @@ struct Input {
   bool alpha = false;
 };
 
-// Why the file at `path` could not be opened or read, the system's reason
-// for the failed call having just been set: plughost's own look at the path
-// says it when it explains it (a folder, a file gone), else that reason.
-std::string Unreadable(const std::string& path) {
-  const std::string why = LastSystemError();
+// Why the file at `path` could not be opened or read, the failed call's
+// reason being `why`: plughost's own look at the path says it when it
+// explains it (a folder, a file gone), else that reason.
+std::string Unreadable(const std::string& path, const std::string& why) {
   const DocumentFacts facts = InspectDocument(path);
   return facts.opened ? "cannot be read (" + why + ")" : PlainReason(facts);
 }
@@ -48,14 +47,15 @@ Outcome LoadInput(const Options& options, const InputFile& source, Input* input,
   const std::string& path = source.Path();
   uint8_t signature[8] = {0};
   FILE* file = OpenStream(path, "rb");
-  if (file == nullptr) return Outcome{kExitFailure, source.Shown() + ": " + Unreadable(path)};
+  if (file == nullptr)
+    return Outcome{kExitFailure, source.Shown() + ": " + Unreadable(path, LastSystemError())};
   const size_t got = std::fread(signature, 1, sizeof signature, file);
+  const std::string readError = std::ferror(file) != 0 ? LastSystemError() : "";
+  std::fclose(file);
   // A folder opens on POSIX systems and fails only its reads: it goes to the
   // reader as anything else that is not a PNG does, and its refusal says why.
-  const bool readFailed = std::ferror(file) != 0 && InspectPath(path).kind != PathKind::kDirectory;
-  const std::string why = readFailed ? Unreadable(path) : "";
-  std::fclose(file);
-  if (readFailed) return Outcome{kExitFailure, source.Shown() + ": " + why};
+  if (!readError.empty() && InspectPath(path).kind != PathKind::kDirectory)
+    return Outcome{kExitFailure, source.Shown() + ": " + Unreadable(path, readError)};
   if (HasPngSignature(signature, got)) {
     activity->Now("reading the PNG");
     std::string refusal;  // the storage's

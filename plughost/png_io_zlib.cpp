@@ -147,12 +147,10 @@ class PngFile {
     if (SeekStream(file_, static_cast<long long>(at), SEEK_SET) &&
         std::fread(out, 1, count, file_) == count)
       return true;
-    // Within the size measured, the bytes are there unless the read failed
-    // or the file was cut short since.
-    failure_ = "cannot be read (" +
-               (std::ferror(file_) != 0 || std::feof(file_) == 0 ? LastSystemError()
-                                                                   : "it became shorter while being read") +
-               ")";
+    // Within the size measured, the bytes are there unless the seek or the
+    // read failed or the file was cut short since.
+    const bool cut = std::feof(file_) != 0 && std::ferror(file_) == 0;
+    failure_ = "cannot be read (" + (cut ? "it became shorter while being read" : LastSystemError()) + ")";
     return false;
   }
   bool Failed() const { return !failure_.empty(); }
@@ -610,7 +608,8 @@ bool WritePngRows(FILE* file, const std::string& name, const PngShape& shape,
   PutChunk(&end, "IEND", nullptr, 0);
   written = written && blocks.Put(end);
   if (!written) {
-    *error = name + (blocks.Failure().empty() ? ": write failed" : ": cannot write (" + blocks.Failure() + ")");
+    *error = name + (blocks.Failure().empty() ? ": write failed"  // zlib refused
+                                              : ": cannot write (" + blocks.Failure() + ")");
     return false;
   }
   return true;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "fault_sweep.h"
 #include "plughost_runner.h"
@@ -52,6 +53,9 @@ struct Case {
   std::vector<std::string> args;     // names of files in the folder stand for their paths
   std::vector<std::string> outputs;  // written by the run
   std::vector<std::string> inputs;   // read by the run (the module's path besides)
+  // Lines some failure of plughost's own calls must give, each after a
+  // file's name and ": ".
+  std::vector<std::pair<std::string, std::string>> said;
 };
 
 class FileSweep {
@@ -88,11 +92,17 @@ class FileSweep {
           } else {
             EXPECT_EQ(run.status, 1);
             CheckLine(OneLine(run.err), kind);
+            lines.insert(OneLine(run.err));
           }
           for (size_t i = 0; i < c.outputs.size(); ++i)
             EXPECT_EQ(FileBytes(dir.File(c.outputs[i])), succeeded ? written[i] : kEarlierOutput)
                 << c.outputs[i];
         });
+  }
+
+  // Whether a failure gave the line `text` after the path of `name`.
+  bool Said(const std::string& name, const std::string& text) const {
+    return lines.count(dir.File(name) + ": " + text) == 1;
   }
 
  private:
@@ -114,7 +124,8 @@ class FileSweep {
     EXPECT_EQ(line.find("Write Error"), std::string::npos) << line;
     if (line.find(" [reader: ") != std::string::npos) return;
     const std::string reason = std::string("(") + kind.reason + ")";
-    EXPECT_TRUE(line.size() >= reason.size() && line.compare(line.size() - reason.size(), reason.size(), reason) == 0)
+    EXPECT_TRUE(line.size() >= reason.size() &&
+                line.compare(line.size() - reason.size(), reason.size(), reason) == 0)
         << "[" << line << "]";
   }
 
@@ -122,6 +133,7 @@ class FileSweep {
   const Case& c;
   std::vector<std::string> args;
   std::vector<std::string> files;  // what a failure's line may name
+  std::set<std::string> lines;     // of the failed runs so far
 };
 
 TEST(FailingFiles, EveryCallOfEachKindInEachCommand) {
@@ -134,27 +146,46 @@ TEST(FailingFiles, EveryCallOfEachKindInEachCommand) {
                                            {}});
   dir.Put("in.bin", {100, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0x3F, 0, 0, 0, 0});  // absolute, contrast 0.5
   const Case cases[] = {
-      {"load", {"load", "layered.psd", "out.png"}, {"out.png"}, {"layered.psd"}},
-      {"indexed load", {"load", "indexed.psd", "out.png"}, {"out.png"}, {"indexed.psd"}},
-      {"info", {"info", "layered.psd", "indexed.psd"}, {}, {"layered.psd", "indexed.psd"}},
-      {"info --json", {"info", "layered.psd", "--json"}, {}, {"layered.psd"}},
+      {"load",
+       {"load", "layered.psd", "out.png"},
+       {"out.png"},
+       {"layered.psd"},
+       {{"out.png", "cannot write (no space left on device)"},
+        {"out.png", "cannot put the finished file in place (permission denied)"}}},
+      {"indexed load", {"load", "indexed.psd", "out.png"}, {"out.png"}, {"indexed.psd"}, {}},
+      {"info",
+       {"info", "layered.psd", "indexed.psd"},
+       {},
+       {"layered.psd", "indexed.psd"},
+       {{"layered.psd", "cannot be read (input/output error)"},
+        {"indexed.psd", "cannot be read (input/output error)"}}},
+      {"info --json", {"info", "layered.psd", "--json"}, {}, {"layered.psd"}, {}},
       {"document filter", {"filter", "layered.psd", "out.png", "--contrast", "0.3"}, {"out.png"},
-       {"layered.psd"}},
+       {"layered.psd"}, {}},
       {"png filter",
        {"filter", "in.png", "out.png", "--settings", "in.bin", "--save-settings", "saved.bin"},
        {"out.png", "saved.bin"},
-       {"in.png", "in.bin"}},
-      {"curve", {"curve", "--contrast", "0.4", "out.csv"}, {"out.csv"}, {}},
-      {"curve plot", {"curve", "--settings", "in.bin", "out.png"}, {"out.png"}, {"in.bin"}},
+       {"in.png", "in.bin"},
+       {{"in.png", "cannot be read (input/output error)"},
+        {"in.png", "cannot be read (permission denied)"},
+        {"in.bin", "cannot read the settings file (input/output error)"},
+        {"saved.bin", "cannot write (no space left on device)"}}},
+      {"curve",
+       {"curve", "--contrast", "0.4", "out.csv"},
+       {"out.csv"},
+       {},
+       {{"out.csv", "cannot write (no space left on device)"}}},
+      {"curve plot", {"curve", "--settings", "in.bin", "out.png"}, {"out.png"}, {"in.bin"}, {}},
       // The module is opened by the dynamic loader, whose calls are not
       // counted: what describe itself opens, natively none.
-      {"describe", {"describe", PSD_MODULE_PATH}, {}, {}},
+      {"describe", {"describe", PSD_MODULE_PATH}, {}, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FileSweep sweep(dir, c);
     int failed = 0;
     for (const Kind& kind : kKinds) failed += sweep.Run(kind);
+    for (const auto& [name, text] : c.said) EXPECT_TRUE(sweep.Said(name, text)) << name << ": " << text;
     if (c.args[0] != "describe") {
       EXPECT_GT(failed, 3);
     }
