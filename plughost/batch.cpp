@@ -1,9 +1,9 @@
 #include "batch.h"
 
 #include <cstdio>
-#include <map>
 #include <new>
 
+#include "batch_files.h"
 #include "commands.h"
 #include "console.h"
 #include "exit_status.h"
@@ -21,57 +21,37 @@ std::string OutputInFolder(const std::string& folder, const std::string& input) 
   return folder + (last == '/' || last == '\\' ? "" : std::string(1, kPathSeparator)) + name + ".png";
 }
 
-// The outputs a batch has written (or is writing), each with the input it came from.
-typedef std::map<std::string, std::string> Written;
-
-// Why `input` is not converted to `output`; "" when nothing is in the way.
-// No output may be the input, or an earlier input's output in a batch; the
-// settings file written beside it may be neither.
-std::string InTheWay(const Options& options, const std::string& input, const std::string& output,
-                     const Written& taken) {
-  if (!options.outDir.empty() && input == "-")
-    return "standard input has no name to write under in a folder";
-  const auto earlier = taken.find(output);
-  if (earlier != taken.end()) return "its output " + output + " is also " + earlier->second + "'s";
-  if (SameFile(input, output)) return "its output " + output + " is the input itself";
-  const std::string& settings = options.saveSettingsFile;
-  if (!settings.empty() && SameFile(settings, input))
-    return "its settings file " + settings + " is the input itself";
-  if (!settings.empty() && (settings == output || SameFile(settings, output)))
-    return "its settings file " + settings + " is its output too";
-  return "";
-}
-
-// The conversion of `input` to `output`, unless something is in the way.
-// The output is entered in `taken` before the conversion and taken out
-// again if it fails in any way, so that nothing is left to allocate once the
-// output is in place.
-Outcome ConvertUnlessInTheWay(const Options& options, const ConvertFile& convert,
-                              const std::string& input, const std::string& output, Written* taken,
-                              Activity* activity) {
+// The conversion of the input `index` to `output`, unless something is in
+// the way. The output is entered in `files` before the conversion and taken
+// out again if it fails in any way, so that nothing is left to allocate
+// once the output is in place.
+Outcome ConvertUnlessInTheWay(const ConvertFile& convert, size_t index, const std::string& output,
+                              BatchFiles* files, Activity* activity) {
+  const std::string& input = files->InputName(index);
   if (output.empty()) return convert(input, output, activity);
-  const std::string obstacle = InTheWay(options, input, output, *taken);
+  const std::string obstacle = files->InTheWay(index, output);
   if (!obstacle.empty()) return Outcome{kExitFailure, DisplayName(input) + ": " + obstacle};
-  const auto entry = taken->emplace(output, DisplayName(input)).first;
+  files->Enter(index, output);
   try {
     Outcome outcome = convert(input, output, activity);
-    if (outcome.status != kExitSuccess) taken->erase(entry);
+    if (outcome.status != kExitSuccess) files->Withdraw();
     return outcome;
   } catch (...) {
-    taken->erase(entry);
+    files->Withdraw();
     throw;
   }
 }
 
 // One input of a batch, converted into the folder (or discarded) and noted;
 // the note is made before the conversion.
-Outcome ConvertInBatch(const Options& options, const ConvertFile& convert, const std::string& input,
-                       size_t index, size_t count, Written* taken, Activity* activity) {
+Outcome ConvertInBatch(const Options& options, const ConvertFile& convert, size_t index, size_t count,
+                       BatchFiles* files, Activity* activity) {
+  const std::string& input = files->InputName(index);
   const std::string shown = DisplayName(input);
   if (count > 1 && ShowProgress()) PrintFormatted(stderr, "[%zu/%zu] %s\n", index + 1, count, shown.c_str());
   const std::string output = options.outDir.empty() ? "" : OutputInFolder(options.outDir, input);
   const std::string note = shown + " -> " + output;
-  Outcome outcome = ConvertUnlessInTheWay(options, convert, input, output, taken, activity);
+  Outcome outcome = ConvertUnlessInTheWay(convert, index, output, files, activity);
   if (outcome.status == kExitSuccess && !output.empty()) Note(note);
   return outcome;
 }
@@ -93,8 +73,8 @@ int ConvertAll(const Options& options, const ConvertFile& convert) {
   const std::vector<std::string>& operands = options.positional;
   if (options.outDir.empty() && !options.discard) {
     const Outcome outcome = UnlessOutOfMemory(operands[0], [&](Activity* activity) {
-      Written none;
-      return ConvertUnlessInTheWay(options, convert, operands[0], operands[1], &none, activity);
+      BatchFiles files(options);
+      return ConvertUnlessInTheWay(convert, 0, operands[1], &files, activity);
     });
     if (outcome.status != kExitSuccess) FailLine(outcome.message, outcome.status);
     return outcome.status;
@@ -104,12 +84,12 @@ int ConvertAll(const Options& options, const ConvertFile& convert) {
     return kExitFailure;
   }
   const size_t count = operands.size();
-  Written taken;
+  BatchFiles files(options);
   size_t failed = 0;
   int lastStatus = kExitSuccess;
   for (size_t i = 0; i < count; ++i) {
     const Outcome outcome = UnlessOutOfMemory(operands[i], [&](Activity* activity) {
-      return ConvertInBatch(options, convert, operands[i], i, count, &taken, activity);
+      return ConvertInBatch(options, convert, i, count, &files, activity);
     });
     if (outcome.status == kExitInterrupted) {
       FailLine(outcome.message, outcome.status);

@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "curve_plot.h"
 #include "exit_status.h"
+#include "file_identity.h"
 #include "filter_pass.h"
 #include "out_of_memory.h"
 #include "png_output.h"
@@ -74,6 +75,8 @@ int RunCurve(const Options& options) {
   unsigned char block[kSettingsBlockSize];
   if (!SettingsBlock(options, block, &error)) return FailLine(error);
   const std::string& outputName = options.positional[0];
+  if (!options.settingsFile.empty() && SameFile(options.settingsFile, outputName))
+    return FailLine(outputName + ": is the settings file it reads; nothing written");
   const char* doing = "running the filter";
   try {
     StoragePtr storage = LevelRamp(&error);

@@ -48,6 +48,13 @@ bool OutputFile::Open(std::string* error) {
       if (file == nullptr) *error = name + ": cannot be opened for writing (" + LastSystemError() + ")";
       return file != nullptr;
     case PathKind::kRegular:
+#ifdef _WIN32
+      // As the system's own copy refuses it; a rename would replace it.
+      if ((info.permissions & 0200) == 0) {
+        *error = name + ": is read-only; nothing written";
+        return false;
+      }
+#endif
       replacing = true;
       permissions = info.permissions;
       break;

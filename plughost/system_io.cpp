@@ -90,7 +90,8 @@ std::wstring LongForm(const std::wstring& full) {
   return L"\\\\?\\" + full;
 }
 
-// `path` as the wide functions are to take it.
+}  // namespace
+
 std::wstring SystemPath(const std::string& path) {
   const std::wstring wide = Wide(path);
   if (wide.size() < kLongPath) return wide;
@@ -102,6 +103,8 @@ std::wstring SystemPath(const std::string& path) {
   full.resize(length);
   return LongForm(full);
 }
+
+namespace {
 
 // The process's narrow form of `wide` (its ANSI code page, UTF-8 where the
 // manifest made it so); false when the code page cannot say it exactly.
@@ -284,8 +287,6 @@ bool ReplaceFile(const std::string& from, const std::string& to, std::string* er
   return false;
 }
 
-bool SameFile(const std::string& a, const std::string& b) { return a == b; }
-
 bool ListFolderFiles(const std::string& folder, std::vector<std::string>* names,
                      std::string* error) {
   WIN32_FIND_DATAW found;
@@ -432,12 +433,6 @@ bool ReplaceFile(const std::string& from, const std::string& to, std::string* er
   if (std::rename(from.c_str(), to.c_str()) == 0) return true;
   *error = LastSystemError();
   return false;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first, second;
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 FILE* OpenStream(const std::string& path, const char* mode) {

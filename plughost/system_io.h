@@ -67,6 +67,9 @@ std::string TemporaryFolder();
 // neither can reach the file.
 bool ReaderPath(const std::string& path, size_t longest, std::string* narrow, std::string* reason);
 #ifdef _WIN32
+// `path` as the system's wide functions are to take it: UTF-16, in its
+// "\\?\" form when it is long.
+std::wstring SystemPath(const std::string& path);
 // The system's words for the error `code` (a GetLastError answer), starting
 // in lower case and without their full stop; "" when it has none.
 std::string SystemWords(unsigned long code);
@@ -89,8 +92,6 @@ FILE* CreateNewFile(const std::string& path, std::string* error);
 bool SetPermissions(const std::string& path, unsigned permissions);
 // Replaces `to` by `from` in one step; false with the system's reason.
 bool ReplaceFile(const std::string& from, const std::string& to, std::string* error);
-// True when both paths name one existing file.
-bool SameFile(const std::string& a, const std::string& b);
 
 #ifdef _WIN32
 // UTF-8 of the wide text the system gives (the command line, file names).

@@ -1,6 +1,7 @@
 // Many files at once: each into the folder under its own name, past the
 // ones that fail, a line a file and a summary; and the transfer curve.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -72,6 +73,21 @@ TEST(Batch, FilterNeverWritesOverItsInput) {
   EXPECT_EQ(nowhere.err, dir.File("no") + ": no such folder to write into\n");
 }
 
+// No output of a batch is any of its inputs, whatever its own input is.
+TEST(Batch, NoOutputIsAnotherInput) {
+  ScratchDir dir;
+  const std::string document = dir.Put("in.psd", Gray(40));
+  const std::string png = dir.File("in.png");
+  WriteOneGrayPixel(png);
+  const std::vector<unsigned char> pngBefore = FileBytes(png);
+  const RunResult run = RunPlughost({"filter", document, png, "--out-dir", dir.File("")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, document + ": its output " + png + " is " + png + ", another input\n" + png +
+                         ": its output " + png + " is the input itself\n");
+  EXPECT_EQ(FileBytes(png), pngBefore);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.png", "in.psd"}));
+}
+
 // One file at a time too: no output, and no settings file, is the input or
 // the other output; nothing at all is written then.
 TEST(Batch, NoOutputIsTheInputOrTheOtherOutput) {
@@ -81,6 +97,16 @@ TEST(Batch, NoOutputIsTheInputOrTheOtherOutput) {
   WriteOneGrayPixel(png);
   const std::vector<unsigned char> documentBefore = FileBytes(document), pngBefore = FileBytes(png);
   const std::string out = dir.File("out.png");
+  // Other names of the same files: a hard link and a symbolic link.
+  const std::string hard = dir.File("hard.psd"), soft = dir.File("soft.png");
+  ASSERT_EQ(link(document.c_str(), hard.c_str()), 0);
+  ASSERT_EQ(symlink("in.png", soft.c_str()), 0);
+  // A settings file to read, and a link to it.
+  const std::string settings = dir.File("s.bin"), settingsLink = dir.File("s-link.bin");
+  ASSERT_EQ(RunPlughost({"filter", png, out, "--save-settings", settings}).status, 0);
+  std::remove(out.c_str());
+  ASSERT_EQ(symlink("s.bin", settingsLink.c_str()), 0);
+  const std::vector<unsigned char> settingsBefore = FileBytes(settings);
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -90,6 +116,12 @@ TEST(Batch, NoOutputIsTheInputOrTheOtherOutput) {
       {{"filter", png, png}, png + ": its output " + png + " is the input itself"},
       {{"filter", png, out, "--save-settings", png}, png + ": its settings file " + png + " is the input itself"},
       {{"filter", png, out, "--save-settings", out}, png + ": its settings file " + out + " is its output too"},
+      {{"load", document, hard}, document + ": its output " + hard + " is the input itself"},
+      {{"filter", soft, png}, soft + ": its output " + png + " is the input itself"},
+      {{"filter", png, soft}, png + ": its output " + soft + " is the input itself"},
+      {{"filter", png, out, "--save-settings", soft}, png + ": its settings file " + soft + " is the input itself"},
+      {{"filter", png, settingsLink, "--settings", settings}, png + ": its output " + settingsLink + " is the settings file it reads"},
+      {{"curve", "--settings", settings, settingsLink}, settingsLink + ": is the settings file it reads; nothing written"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -98,7 +130,9 @@ TEST(Batch, NoOutputIsTheInputOrTheOtherOutput) {
     EXPECT_EQ(run.err, c.message + "\n");
     EXPECT_EQ(FileBytes(document), documentBefore);
     EXPECT_EQ(FileBytes(png), pngBefore);
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"doc.psd", "in.png"}));
+    EXPECT_EQ(FileBytes(settings), settingsBefore);
+    EXPECT_EQ(dir.Names(),
+              (std::vector<std::string>{"doc.psd", "hard.psd", "in.png", "s-link.bin", "s.bin", "soft.png"}));
   }
 }
 
