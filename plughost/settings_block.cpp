@@ -75,7 +75,9 @@ bool ReadBlockFile(const std::string& name, unsigned char* block, std::string* e
   const size_t got = std::fread(bytes, 1, sizeof bytes, file);
   const std::string readError = std::ferror(file) != 0 ? LastSystemError() : "";
   std::fclose(file);
-  if (!readError.empty()) {
+  // A folder, which opens on POSIX systems and fails only its reads, is
+  // said as the bytes it holds: none.
+  if (!readError.empty() && InspectPath(input.Path()).kind != PathKind::kDirectory) {
     *error = input.Shown() + ": cannot read the settings file (" + readError + ")";
     return false;
   }
