@@ -71,7 +71,11 @@ truncate -s $((30 + 2147483648)) "$large/valid.psd"
 printf '\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x02\x03\x04' >>"$large/valid.psd"
 printf "$header"'\x80\x00\x00\x64\x00\x00\x00\x00\x00\x00\x00\x00\x00\x07' >"$large/cut.psd"
 truncate -s $((30 + 2147483648)) "$large/cut.psd"
-du -k "$large"
+used=$(du -sk "$large" | cut -f1)
+if [ "$used" -gt 1024 ]; then
+  echo "the documents past 2 GiB take $used KiB in $large: its file system keeps no sparse files"
+  exit 1
+fi
 native=$out/native
 cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$native" -j "$jobs" --target plughost PSD >/dev/null
