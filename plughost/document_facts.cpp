@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "big_endian.h"
+#include "document_bytes.h"
 #include "layer_feature_tally.h"
 #include "layer_record_walk.h"
 #include "system_io.h"
@@ -20,7 +21,7 @@ constexpr size_t kHeaderSize = 26;
 // content, and notes where the file ends too early.
 class SectionWalk {
  public:
-  SectionWalk(FILE* file, DocumentFacts* facts) : file(file), facts(facts), at(kHeaderSize) {}
+  SectionWalk(DocumentBytes* bytes, DocumentFacts* facts) : bytes(bytes), facts(facts), at(kHeaderSize) {}
 
   void Run() {
     if (!Skip("colour mode data") || !Skip("image resources")) return;
@@ -34,7 +35,7 @@ class SectionWalk {
       facts->layers = std::abs(static_cast<int16_t>(BigEndian(counts + 4, 2)));
       TallyLayerRecords(layerStart + layerLength);
     }
-    if (!SeekTo(layerStart + layerLength, "layer and mask section")) return;
+    if (bytes->Failed() || !SeekTo(layerStart + layerLength, "layer and mask section")) return;
     uint8_t compression[2];
     if (at == facts->fileSize) return;  // no merged image
     if (!Read(compression, 2, "merged image data")) return;
@@ -44,14 +45,11 @@ class SectionWalk {
   }
 
  private:
-  bool Read(uint8_t* bytes, size_t count, const char* section) {
-    if (std::fseek(file, static_cast<long>(at), SEEK_SET) == 0 &&
-        std::fread(bytes, 1, count, file) == count) {
-      at += count;
-      return true;
-    }
-    Truncated(section, at + count);
-    return false;
+  // A read past the end of the file is the file's truncation; one that
+  // fails inside it is kept by `bytes`.
+  bool Read(uint8_t* into, size_t count, const char* section) {
+    const uint64_t from = at;
+    return SeekTo(at + count, section) && bytes->ReadAt(from, into, count);
   }
   bool SeekTo(uint64_t end, const char* section) {
     if (end > facts->fileSize) {
@@ -75,7 +73,7 @@ class SectionWalk {
   void TallyLayerRecords(uint64_t sectionEnd) {
     LayerFeatureTally tally;
     const uint64_t end = sectionEnd < facts->fileSize ? sectionEnd : facts->fileSize;
-    WalkLayerRecords(file, at, end, facts->layers,
+    WalkLayerRecords(bytes, at, end, facts->layers,
                      [&tally](const RecordFacts& record) { tally.Take(record); });
     facts->layerFeatures = tally.Result();
   }
@@ -95,7 +93,7 @@ class SectionWalk {
     }
   }
 
-  FILE* file;
+  DocumentBytes* bytes;
   DocumentFacts* facts;
   uint64_t at;
 };
@@ -148,8 +146,14 @@ DocumentFacts InspectDocument(const std::string& path) {
   }
   facts.opened = true;
   facts.fileSize = where.size;
+  DocumentBytes bytes(file.get(), where.size);
   uint8_t header[kHeaderSize];
-  const size_t got = std::fread(header, 1, sizeof header, file.get());
+  // A stream (a FIFO, standard input) has no size to read or walk by.
+  const bool sized = where.kind == PathKind::kRegular;
+  const size_t wanted = sized && where.size < kHeaderSize ? static_cast<size_t>(where.size) : kHeaderSize;
+  size_t got = wanted;
+  if (!sized) got = bytes.ReadSome(header, wanted);
+  else if (!bytes.ReadAt(0, header, wanted)) got = 0;
   std::memcpy(facts.signature, header, got < 4 ? got : 4);
   facts.headerRead = got == kHeaderSize;
   if (facts.headerRead) {
@@ -159,15 +163,15 @@ DocumentFacts InspectDocument(const std::string& path) {
     facts.columns = static_cast<int32_t>(BigEndian(header + 18, 4));
     facts.depth = BigEndian(header + 22, 2);
     facts.mode = BigEndian(header + 24, 2);
-    // A stream (a FIFO, standard input) has no size to walk by.
-    if (facts.SignatureOk() && facts.version == 1 && where.kind == PathKind::kRegular)
-      SectionWalk(file.get(), &facts).Run();
+    if (facts.SignatureOk() && facts.version == 1 && sized) SectionWalk(&bytes, &facts).Run();
   }
+  facts.readError = bytes.Failure();
   return facts;
 }
 
 bool KindNotSupported(const DocumentFacts& facts) {
-  return facts.headerRead && facts.SignatureOk() && (facts.version != 1 || !facts.ModeSupported());
+  return facts.readError.empty() && facts.headerRead && facts.SignatureOk() &&
+         (facts.version != 1 || !facts.ModeSupported());
 }
 
 namespace {
@@ -187,6 +191,7 @@ std::string KindReason(const DocumentFacts& facts) {
 
 std::string PlainReason(const DocumentFacts& facts) {
   if (!facts.opened) return facts.openError;
+  if (!facts.readError.empty()) return "cannot be read (" + facts.readError + ")";
   if (facts.fileSize == 0) return "empty file, not a PSD document";
   if (!facts.SignatureOk()) {
     bool sameLetters = facts.fileSize >= 4;

@@ -12,6 +12,7 @@
 struct DocumentFacts {
   bool opened = false;
   std::string openError;         // why it could not be opened
+  std::string readError;         // why reading it failed; the facts are then not to be trusted
   uint64_t fileSize = 0;
   bool headerRead = false;       // 26 bytes were there
   char signature[4] = {0, 0, 0, 0};
@@ -41,6 +42,7 @@ std::string CompressionName(int compression);
 
 // Why the document cannot be loaded, in the user's terms, as far as the
 // header and the section lengths show it; empty when they show nothing wrong.
+// A file that could not be opened or read is said as such, before anything.
 std::string PlainReason(const DocumentFacts& facts);
 // True when the reason is a document of a kind the reader does not take
 // (rather than a file that is not a document, or a damaged one).

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <vector>
 
 #include "batch.h"
 #include "commands.h"
@@ -32,6 +33,14 @@ struct Input {
   bool alpha = false;
 };
 
+// Why the file at `path` could not be opened or read, the failed call's
+// reason being `why`: plughost's own look at the path says it when it
+// explains it (a folder, a file gone), else that reason.
+std::string Unreadable(const std::string& path, const std::string& why) {
+  const DocumentFacts facts = InspectDocument(path);
+  return facts.opened ? "cannot be read (" + why + ")" : PlainReason(facts);
+}
+
 Outcome LoadInput(const Options& options, const InputFile& source, Input* input,
                   Activity* activity) {
   std::string error;
@@ -39,9 +48,14 @@ Outcome LoadInput(const Options& options, const InputFile& source, Input* input,
   uint8_t signature[8] = {0};
   FILE* file = OpenStream(path, "rb");
   if (file == nullptr)
-    return Outcome{kExitFailure, source.Shown() + ": " + PlainReason(InspectDocument(path))};
+    return Outcome{kExitFailure, source.Shown() + ": " + Unreadable(path, LastSystemError())};
   const size_t got = std::fread(signature, 1, sizeof signature, file);
+  const std::string readError = std::ferror(file) != 0 ? LastSystemError() : "";
   std::fclose(file);
+  // A folder opens on POSIX systems and fails only its reads: it goes to the
+  // reader as anything else that is not a PNG does, and its refusal says why.
+  if (!readError.empty() && InspectPath(path).kind != PathKind::kDirectory)
+    return Outcome{kExitFailure, source.Shown() + ": " + Unreadable(path, readError)};
   if (HasPngSignature(signature, got)) {
     activity->Now("reading the PNG");
     std::string refusal;  // the storage's
@@ -55,9 +69,8 @@ Outcome LoadInput(const Options& options, const InputFile& source, Input* input,
     if (ReadPngRows(path, sink, &error)) return Outcome{};
     input->storage.reset();
     if (error.empty()) return Outcome{kExitFailure, refusal};
-    // The codec's message begins with the path it read (all but "cannot
-    // open PATH", which comes only if the file went since its signature
-    // was read); the name as shown takes the path's place.
+    // The codec's message begins with the path it read; the name as shown
+    // takes the path's place.
     return Outcome{kExitFailure, source.Shown() + error.substr(std::min(error.size(), path.size()))};
   }
   // Anything else is handed to the reader module as a document.
@@ -92,8 +105,24 @@ Outcome WriteOutputs(const Options& options, const Input& input, const std::stri
     OutputFile settings(options.saveSettingsFile);
     // Both are written out before either takes its place.
     if (!settings.Write(saved, kSettingsBlockSize, &error) || !png.Finish(&error) ||
-        !settings.Finish(&error) || !png.Place(&error) || !settings.Place(&error))
+        !settings.Finish(&error))
       return Outcome{kExitFailure, error};
+    // The small settings file takes its place first, so that what it
+    // replaced can be put back should the PNG then fail to take its own.
+    const PathInfo before = InspectPath(options.saveSettingsFile);
+    std::vector<uint8_t> replaced;
+    const bool kept = before.kind == PathKind::kRegular && ReadWholeFile(before.resolved, &replaced);
+    if (!settings.Place(&error)) return Outcome{kExitFailure, error};
+    if (!png.Place(&error)) {
+      if (kept) {
+        std::string ignored;
+        OutputFile restored(options.saveSettingsFile);
+        if (restored.Write(replaced.data(), replaced.size(), &ignored)) restored.Commit(&ignored);
+      } else if (before.kind == PathKind::kMissing) {
+        RemoveFile(before.resolved);
+      }
+      return Outcome{kExitFailure, error};
+    }
     return Outcome{};
   }
   if (!png.Commit(&error)) return Outcome{kExitFailure, error};

@@ -92,6 +92,9 @@ Outcome ReadDescription(const Options& options, ReaderSession* reader, const Inp
   if (!reader->ReadInfo(input.Path(), &info, &error))
     return ReaderRefusal(input.Shown(), input.Path(), error);
   const DocumentFacts facts = InspectDocument(input.Path());
+  // What could not be read is not described.
+  if (!facts.opened || !facts.readError.empty())
+    return Outcome{kExitFailure, input.Shown() + ": " + PlainReason(facts)};
   const std::string refusal = KindNotSupported(facts) ? PlainReason(facts) : "";
   (options.json ? PrintJson : PrintText)(input.Shown(), facts, info, refusal);
   return Outcome{refusal.empty() ? kExitSuccess : kExitNotSupported, ""};

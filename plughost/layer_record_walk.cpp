@@ -1,6 +1,5 @@
 #include "layer_record_walk.h"
 
-#include <climits>
 #include <cstring>
 
 #include "big_endian.h"
@@ -15,15 +14,12 @@ bool IsBlockSignature(const uint8_t* bytes) {
 // Reads within [at, end) of a file and nowhere else.
 class BoundedReader {
  public:
-  BoundedReader(FILE* file, uint64_t at, uint64_t end) : file(file), at(at), end(end) {}
+  BoundedReader(DocumentBytes* file, uint64_t at, uint64_t end) : file(file), at(at), end(end) {}
 
   uint64_t At() const { return at; }
   uint64_t Left() const { return end - at; }
   bool Read(uint8_t* bytes, size_t count) {
-    if (count > Left() || at > static_cast<uint64_t>(LONG_MAX) ||
-        std::fseek(file, static_cast<long>(at), SEEK_SET) != 0 ||
-        std::fread(bytes, 1, count, file) != count)
-      return false;
+    if (count > Left() || !file->ReadAt(at, bytes, count)) return false;
     at += count;
     return true;
   }
@@ -47,7 +43,7 @@ class BoundedReader {
   }
 
  private:
-  FILE* file;
+  DocumentBytes* file;
   uint64_t at;
   uint64_t end;
 };
@@ -134,7 +130,7 @@ bool WalkOne(BoundedReader& records, RecordFacts* record) {
 
 }  // namespace
 
-void WalkLayerRecords(FILE* file, uint64_t start, uint64_t end, int count,
+void WalkLayerRecords(DocumentBytes* file, uint64_t start, uint64_t end, int count,
                       const std::function<void(const RecordFacts&)>& take) {
   BoundedReader records(file, start, end < start ? start : end);
   for (int i = 0; i < count; ++i) {

@@ -5,8 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
+
+#include "document_bytes.h"
 
 struct RecordFacts {
   char blendKey[4] = {0, 0, 0, 0};
@@ -24,7 +25,8 @@ struct RecordFacts {
 // Walks `count` layer records from byte `start` of `file`, reading nothing at
 // or past `end`, and hands each whole record to `take`, bottom layer first.
 // The walk stops where the records end early or a record's frame is
-// damaged; the records before it have been taken. A record whose extra data
-// is damaged inside is taken with what could be read of it.
-void WalkLayerRecords(FILE* file, uint64_t start, uint64_t end, int count,
+// damaged, or a read of `file` fails (which `file` keeps); the records before
+// it have been taken. A record whose extra data is damaged inside is taken
+// with what could be read of it.
+void WalkLayerRecords(DocumentBytes* file, uint64_t start, uint64_t end, int count,
                       const std::function<void(const RecordFacts&)>& take);

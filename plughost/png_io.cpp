@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -48,8 +49,39 @@ struct PngJob {
   std::vector<png_bytep>* rows;    // for an interlaced read, one pointer a row
   std::vector<uint16_t>* samples;  // one row as plughost takes it
   PngErrorSink errors;
-  bool refused;  // the sink or the source said no
+  bool refused;     // the sink or the source said no
+  int systemError;  // errno of a read, write or flush of `file` that failed; 0 when none did
 };
+
+// The file's reads, writes and flushes, checked here rather than by libpng,
+// which says only "Read Error" or "Write Error" and leaves a failed flush
+// unsaid: the system's reason is kept for the message.
+void ReadFromFile(png_structp png, png_bytep data, size_t length) {
+  auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+  if (std::fread(data, 1, length, job->file) == length) return;
+  if (std::ferror(job->file) != 0) job->systemError = errno;  // else the file ends early
+  png_error(png, "Read Error");
+}
+
+void WriteToFile(png_structp png, png_bytep data, size_t length) {
+  auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, length, job->file) == length) return;
+  job->systemError = errno;
+  png_error(png, "Write Error");
+}
+
+void FlushFile(png_structp png) {
+  auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+  if (std::fflush(job->file) == 0) return;
+  job->systemError = errno;
+  png_error(png, "Write Error");
+}
+
+// The system's words for the errno value `code`.
+std::string SystemReason(int code) {
+  errno = code;
+  return LastSystemError();
+}
 
 // Nothing may be thrown between libpng's calls: a shortage is noted instead.
 template <typename Step>
@@ -84,7 +116,7 @@ bool DecodeInto(PngJob* job) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  png_init_io(png, job->file);
+  png_set_read_fn(png, job, ReadFromFile);
   png_read_info(png, info);
   const int colorType = png_get_color_type(png, info);
   if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -147,7 +179,7 @@ bool EncodeFrom(PngJob* job) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, job->file);
+  png_set_write_fn(png, job, WriteToFile, FlushFile);
   const int colorType = PngColorType(shape);
   const int level = job->options->level;
   png_set_compression_level(png, level);
@@ -200,18 +232,20 @@ bool HasPngSignature(const uint8_t* bytes, size_t count) {
 bool ReadPngRows(const std::string& path, const PngRowSink& sink, std::string* error) {
   FILE* file = OpenStream(path, "rb");
   if (file == nullptr) {
-    *error = "cannot open " + path;
+    *error = path + ": cannot be read (" + LastSystemError() + ")";
     return false;
   }
   std::vector<uint8_t> bytes;
   std::vector<png_bytep> rows;
   std::vector<uint16_t> samples;
   PngShape shape;
-  PngJob job{file, &sink, nullptr, &shape, nullptr, nullptr, &bytes, &rows, &samples, {{0}, false}, false};
+  PngJob job{file, &sink, nullptr, &shape, nullptr, nullptr, &bytes, &rows, &samples, {{0}, false}, false, 0};
   const bool ok = DecodeInto(&job);
   std::fclose(file);
   if (job.errors.outOfMemory) throw std::bad_alloc();
-  if (!ok && !job.refused) {
+  if (!ok && job.systemError != 0) {
+    *error = path + ": cannot be read (" + SystemReason(job.systemError) + ")";
+  } else if (!ok && !job.refused) {
     *error = path + ": not a readable PNG" +
              (job.errors.message[0] != '\0' ? " (" + std::string(job.errors.message) + ")" : "");
   }
@@ -223,10 +257,12 @@ bool WritePngRows(FILE* file, const std::string& name, const PngShape& shape,
   if (!CanWritePng(shape, error)) return false;
   std::vector<uint8_t> bytes(shape.RowSamples() * (shape.bitDepth == 16 ? 2 : 1));
   std::vector<uint16_t> samples(shape.RowSamples());
-  PngJob job{file, nullptr, &shape, nullptr, &source, &options, &bytes, nullptr, &samples, {{0}, false}, false};
+  PngJob job{file, nullptr, &shape, nullptr, &source, &options, &bytes, nullptr, &samples, {{0}, false}, false, 0};
   const bool ok = EncodeFrom(&job);
   if (job.errors.outOfMemory) throw std::bad_alloc();
-  if (!ok && !job.refused)
+  if (!ok && job.systemError != 0)
+    *error = name + ": cannot write (" + SystemReason(job.systemError) + ")";
+  else if (!ok && !job.refused)
     *error = name + ": " + (job.errors.message[0] != '\0' ? job.errors.message : "write failed");
   return ok;
 }

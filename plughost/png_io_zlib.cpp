@@ -143,16 +143,24 @@ class PngFile {
   uint64_t Size() const { return size_; }
   // `count` bytes from `at`; false, for good, once a read fails.
   bool ReadAt(uint64_t at, void* out, size_t count) {
-    failed_ = failed_ || !SeekStream(file_, static_cast<long long>(at), SEEK_SET) ||
-              std::fread(out, 1, count, file_) != count;
-    return !failed_;
+    if (Failed()) return false;
+    if (SeekStream(file_, static_cast<long long>(at), SEEK_SET) &&
+        std::fread(out, 1, count, file_) == count)
+      return true;
+    // Within the size measured, the bytes are there unless the seek or the
+    // read failed or the file was cut short since.
+    const bool cut = std::feof(file_) != 0 && std::ferror(file_) == 0;
+    failure_ = "cannot be read (" + (cut ? "it became shorter while being read" : LastSystemError()) + ")";
+    return false;
   }
-  bool Failed() const { return failed_; }
+  bool Failed() const { return !failure_.empty(); }
+  // What went wrong, as the message says it.
+  const std::string& Failure() const { return failure_; }
 
  private:
   FILE* file_;
   uint64_t size_ = 0;
-  bool failed_ = false;
+  std::string failure_;
 };
 
 // Where each IDAT chunk's data lies in the file.
@@ -228,7 +236,7 @@ bool ReadChunks(PngFile* file, Chunks* chunks, std::string* error) {
     at += 12 + uint64_t(length);
   }
   if (file->Failed()) {
-    *error = "the file could not be read";
+    *error = file->Failure();
     return false;
   }
   if (!sawHeader || !ValidHeader(chunks->header)) {
@@ -262,7 +270,7 @@ class Inflater {
     z_.avail_out = static_cast<uInt>(count);
     while (z_.avail_out > 0) {
       if (z_.avail_in == 0 && !Refill()) {
-        *error = "the file could not be read";
+        *error = file_->Failure();
         return false;
       }
       const uInt before = z_.avail_out;
@@ -461,11 +469,29 @@ void FilterRow(const uint8_t* line, const uint8_t* previous, size_t rowBytes, si
   out->insert(out->end(), row, row + rowBytes);
 }
 
+// Writes whole byte blocks to a file, keeping the system's reason for the
+// first that fails; nothing more is written after it.
+class BlockWriter {
+ public:
+  explicit BlockWriter(FILE* file) : file_(file) {}
+  bool Put(const std::vector<uint8_t>& bytes) {
+    if (!failure_.empty()) return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) return true;
+    failure_ = LastSystemError();
+    return false;
+  }
+  const std::string& Failure() const { return failure_; }
+
+ private:
+  FILE* file_;
+  std::string failure_;
+};
+
 // Compresses rows as they come and writes the stream as IDAT chunks of up
 // to a mebibyte; false once a write fails or zlib refuses.
 class IdatWriter {
  public:
-  IdatWriter(FILE* file, int level) : file_(file), out_(kChunkBytes) {
+  IdatWriter(BlockWriter* file, int level) : file_(file), out_(kChunkBytes) {
     std::memset(&z_, 0, sizeof z_);
     const int result = deflateInit(&z_, level);
     if (result == Z_MEM_ERROR) throw std::bad_alloc();
@@ -503,10 +529,10 @@ class IdatWriter {
     std::vector<uint8_t> chunk;
     PutChunk(&chunk, "IDAT", out_.data(), used_);
     used_ = 0;
-    return std::fwrite(chunk.data(), 1, chunk.size(), file_) == chunk.size();
+    return file_->Put(chunk);
   }
 
-  FILE* file_;
+  BlockWriter* file_;
   z_stream z_;
   std::vector<uint8_t> out_;
   size_t used_ = 0;
@@ -524,7 +550,7 @@ bool ReadPngRows(const std::string& path, const PngRowSink& sink, std::string* e
   const ClosingFile stream(OpenStream(path, "rb"));
   PngFile file(stream.get());
   if (stream == nullptr || !file.Measure()) {
-    *error = "cannot open " + path;
+    *error = path + ": cannot be read (" + LastSystemError() + ")";
     return false;
   }
   std::string why;
@@ -546,7 +572,8 @@ bool WritePngRows(FILE* file, const std::string& name, const PngShape& shape,
                                static_cast<uint8_t>(colorType), 0, 0, 0});
   PutChunk(&head, "IHDR", header.data(), header.size());
   if (!shape.palette.empty()) PutChunk(&head, "PLTE", shape.palette.data(), shape.palette.size());
-  bool written = std::fwrite(head.data(), 1, head.size(), file) == head.size();
+  BlockWriter blocks(file);
+  bool written = blocks.Put(head);
 
   // The levels choose the filters as the libpng build does: 0 none, 1 to 3
   // Up alone, 4 to 9 a choice per row (none for palette images).
@@ -559,7 +586,7 @@ bool WritePngRows(FILE* file, const std::string& name, const PngShape& shape,
   const size_t pixelBytes = shape.channels * sampleBytes;
   std::vector<uint8_t> line(rowBytes), previous(rowBytes), candidates, filtered;
   std::vector<uint16_t> row(rowSamples);
-  IdatWriter idat(file, level);
+  IdatWriter idat(&blocks, level);
   for (int y = 0; written && y < shape.height; ++y) {
     if (!source(y, row.data())) return false;
     for (size_t i = 0; i < rowSamples; ++i) {  // PNG samples are big-endian
@@ -579,9 +606,10 @@ bool WritePngRows(FILE* file, const std::string& name, const PngShape& shape,
   written = written && idat.Finish();
   std::vector<uint8_t> end;
   PutChunk(&end, "IEND", nullptr, 0);
-  written = written && std::fwrite(end.data(), 1, end.size(), file) == end.size();
+  written = written && blocks.Put(end);
   if (!written) {
-    *error = name + ": write failed";
+    *error = name + (blocks.Failure().empty() ? ": write failed"  // zlib refused
+                                              : ": cannot write (" + blocks.Failure() + ")");
     return false;
   }
   return true;

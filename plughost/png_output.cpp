@@ -23,10 +23,11 @@ bool WritePngOutput(OutputFile* output, const PngShape& shape, const PngRowSourc
   if (!WritePngRows(output->Stream(), output->Name(), shape, rows, png, error)) return false;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!Verbose()) return true;
   char line[160];
-  std::snprintf(line, sizeof line, "%dx%d, %d bits, %d channel(s), level %d, %ld bytes in %.3f s",
+  std::snprintf(line, sizeof line, "%dx%d, %d bits, %d channel(s), level %d, %lld bytes in %.3f s",
                 shape.width, shape.height, shape.bitDepth, shape.channels, png.level,
-                std::ftell(output->Stream()), seconds);
+                StreamPosition(output->Stream()), seconds);
   Detail("wrote " + output->Name() + ": " + line);
   return true;
 }

@@ -73,7 +73,14 @@ bool ReadBlockFile(const std::string& name, unsigned char* block, std::string* e
   }
   unsigned char bytes[kSettingsBlockSize + 1];
   const size_t got = std::fread(bytes, 1, sizeof bytes, file);
+  const std::string readError = std::ferror(file) != 0 ? LastSystemError() : "";
   std::fclose(file);
+  // A folder, which opens on POSIX systems and fails only its reads, is
+  // said as the bytes it holds: none.
+  if (!readError.empty() && InspectPath(input.Path()).kind != PathKind::kDirectory) {
+    *error = input.Shown() + ": cannot read the settings file (" + readError + ")";
+    return false;
+  }
   if (got != kSettingsBlockSize) {
     *error = input.Shown() + ": a settings file is exactly 16 bytes; this one has " +
              (got > kSettingsBlockSize ? "more" : std::to_string(got));

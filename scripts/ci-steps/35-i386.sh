@@ -3,9 +3,11 @@
 # as in the shipped modules: clang for i686 with their code generation
 # (-msse2 -mfpmath=sse; cmake/linux-i386.cmake), every suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer in
-# $PLUGINS_BUILD_ROOT/i386-sanitize, then the five fuzzers built the same way
-# in $PLUGINS_BUILD_ROOT/i386-fuzz, run for a bounded time as in 30-fuzz.sh
-# (FUZZ_SECONDS, default 40). First it checks that a 32-bit configure
+# $PLUGINS_BUILD_ROOT/i386-sanitize, plughost of that build on two sparse
+# documents past 2 GiB against the native build's plughost (in
+# $PLUGINS_BUILD_ROOT/native, brought up to date here), then the five
+# fuzzers built the same way in $PLUGINS_BUILD_ROOT/i386-fuzz, run for a
+# bounded time as in 30-fuzz.sh (FUZZ_SECONDS, default 40). First it checks that a 32-bit configure
 # without SSE2 stops with its one line. PLUGINS_I386=0 leaves the step out.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -53,6 +55,63 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print
   ctest --test-dir "$san" -j "$jobs" --output-on-failure --timeout 900 | tee "$out/i386-ctest.log"
 tests=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$out/i386-ctest.log")
 skipped=$(grep -c '\*\*\*Skipped' "$out/i386-ctest.log" || true)
+
+echo "--- documents past 2 GiB, described and explained as the native build does"
+# Sparse files, taking no disk space: a valid grayscale document whose
+# colour mode data is 2 GiB long, and one cut short inside that data (the
+# bytes after its length are what a reader that cannot seek that far takes
+# for the next sections, ending in a compression it refuses, so that both
+# builds' readers refuse it).
+large=$out/i386-large
+rm -rf "$large"
+mkdir -p "$large"
+header='8BPS\x00\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x02\x00\x00\x00\x02\x00\x08\x00\x01'
+printf "$header"'\x80\x00\x00\x00' >"$large/valid.psd"
+truncate -s $((30 + 2147483648)) "$large/valid.psd"
+printf '\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x02\x03\x04' >>"$large/valid.psd"
+printf "$header"'\x80\x00\x00\x64\x00\x00\x00\x00\x00\x00\x00\x00\x00\x07' >"$large/cut.psd"
+truncate -s $((30 + 2147483648)) "$large/cut.psd"
+used=$(du -sk "$large" | cut -f1)
+if [ "$used" -gt 1024 ]; then
+  echo "the documents past 2 GiB take $used KiB in $large: its file system keeps no sparse files"
+  exit 1
+fi
+native=$out/native
+cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$native" -j "$jobs" --target plughost PSD >/dev/null
+# plughost ARGS... by both builds in the folder: its output, errors and
+# status must be the same, and the native run's are left in native.txt.
+same_in_both() {
+  local build
+  for build in native i386; do
+    local program=$native/bin/plughost
+    [ "$build" = i386 ] && program=$san/bin/plughost
+    (cd "$large" && { "$program" "$@"; echo "status $?"; } >"$build.txt" 2>&1) || true
+  done
+  if ! cmp -s "$large/native.txt" "$large/i386.txt"; then
+    echo "plughost $*: the 32-bit build differs from the native one"
+    diff "$large/native.txt" "$large/i386.txt" || true
+    exit 1
+  fi
+}
+expect() {
+  if ! grep -qxF "$1" "$large/native.txt"; then
+    echo "plughost on a document past 2 GiB: no line \"$1\" in"
+    cat "$large/native.txt"
+    exit 1
+  fi
+}
+same_in_both info valid.psd
+expect "size: 2 x 2"
+expect "layers: 0"
+expect "merged image: stored"
+expect "supported: yes"
+same_in_both info valid.psd --json
+expect '{"file":"valid.psd","mode":"grayscale","bits":8,"channels":1,"columns":2,"rows":2,"layers":0,"merged":true,"compression":"raw","supported":true,"width":2,"height":2,"type":3}'
+same_in_both load cut.psd out.png
+expect "cut.psd: truncated in the colour mode data: the file has 2147483678 bytes, 2147483778 needed [reader: a null text]"
+cat "$large/native.txt"
+rm -rf "$large"
 
 suites_seconds=$SECONDS
 

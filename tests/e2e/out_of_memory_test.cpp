@@ -11,6 +11,7 @@
 #include <functional>
 #include <regex>
 
+#include "fault_sweep.h"
 #include "plughost_runner.h"
 #include "png_file.h"
 #include "psd_writer.h"
@@ -63,9 +64,6 @@ void WriteRgbaPng(const std::string& path) {
                              {}});
 }
 
-// What an output holds before each run, to be found unchanged after a failed one.
-const std::vector<unsigned char> kEarlierOutput{'e', 'a', 'r', 'l', 'i', 'e', 'r'};
-
 // Whether `line` is what a run on `input` may end with when memory ran out:
 // plughost's own line, or the report of the loader, a module or the stand-in
 // host, which plughost passes on as it does for any failure (the reader
@@ -91,32 +89,13 @@ bool IsOutOfMemoryLine(const std::string& line, const std::string& input) {
   return false;
 }
 
-// The one line of a failed run, without its end; "" when there is not exactly one.
-std::string OneLine(const std::string& text) {
-  const size_t end = text.find('\n');
-  return end + 1 == text.size() ? text.substr(0, end) : "";
-}
-
 // Runs plughost ARGS with request 0, 1, 2, ... of its heap failing, until a
 // run no longer makes the request it was to fail; `check` sees every run.
 // Answers how many runs had a request failed.
 int SweepRequests(const std::vector<std::string>& args, const std::function<void()>& prepare,
                   const std::function<void(const RunResult&)>& check) {
-  ScratchDir reports;
-  const std::string report = reports.File("failed");
-  constexpr int kMostRuns = 5000;  // a guard: every sweep here ends far sooner
-  for (int request = 0; request < kMostRuns; ++request) {
-    prepare();
-    std::filesystem::remove(report);
-    const RunResult run = RunPlughost(args, {{"LD_PRELOAD", FAILING_HEAP_PATH},
-                                             {"FAILING_HEAP_REQUEST", std::to_string(request)},
-                                             {"FAILING_HEAP_REPORT", report}});
-    SCOPED_TRACE("request " + std::to_string(request) + ": " + run.err);
-    check(run);
-    if (!std::filesystem::exists(report)) return request;
-  }
-  ADD_FAILURE() << "no end after " << kMostRuns << " runs";
-  return kMostRuns;
+  return SweepFaults(args, FAILING_HEAP_PATH, {}, "FAILING_HEAP_REQUEST", "FAILING_HEAP_REPORT",
+                     prepare, check);
 }
 
 // One input, converted or described: a run succeeds with the output and the
