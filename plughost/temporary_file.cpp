@@ -1,4 +1,4 @@
-// What the temporary file does the same way on every system: its names,
+// What the temporary files do the same way on every system: their names,
 // and the named form's creation and placing.
 #include "temporary_file.h"
 
@@ -15,34 +15,32 @@ bool FormatTemporaryName(const std::string& target, int attempt, char* out, size
   return length >= 0 && static_cast<size_t>(length) < size;
 }
 
-std::string TemporaryName(const std::string& target, int attempt) {
+std::string TemporaryName(const std::string& target) {
   std::vector<char> name(target.size() + kTemporaryNameExtra);
-  FormatTemporaryName(target, attempt, name.data(), name.size());
+  FormatTemporaryName(target, 0, name.data(), name.size());
   return name.data();
 }
 
-FILE* TemporaryFile::CreateNamed(std::string* reason,
-                                 FILE* (*create)(const std::string&, std::string*)) {
+FILE* CreateUnderFreeName(const std::string& base, std::string* path, int* slot, std::string* reason) {
   for (int attempt = 0; attempt < kMostTemporaryNames; ++attempt) {
-    const std::string path = TemporaryName(target, attempt);
+    *path = attempt == 0 ? base : base + "-" + std::to_string(attempt);
     // Registered first, so that a signal never finds it made and unknown.
-    slot = RegisterFile(path);
-    if (slot < 0) {
+    *slot = RegisterFile(*path);
+    if (*slot < 0) {
       *reason = "too many files at once";
       return nullptr;
     }
+    FILE* stream = nullptr;
     try {
-      if (FILE* stream = create(path, reason)) {
-        named = path;
-        return stream;
-      }
+      stream = CreateNewFile(*path, reason);
     } catch (...) {
-      ForgetFile(slot);
-      slot = -1;
+      ForgetFile(*slot);
+      *slot = -1;
       throw;
     }
-    ForgetFile(slot);
-    slot = -1;
+    if (stream != nullptr) return stream;
+    ForgetFile(*slot);
+    *slot = -1;
     if (*reason != "file exists") break;
   }
   return nullptr;

@@ -38,11 +38,6 @@ class TemporaryFile {
   void Discard();
 
  private:
-  // Tries the temporary names in turn with `create`, which answers a stream
-  // or null with the reason ("file exists" moves on to the next name); the
-  // name it took is registered with the signal handler.
-  FILE* CreateNamed(std::string* reason,
-                    FILE* (*create)(const std::string&, std::string*));
   // Forgets the file's name, removing the file by it when `remove`.
   void DropName(bool remove);
   // Place for a file that has its name from the start.
@@ -56,12 +51,21 @@ class TemporaryFile {
   int slot = -1;         // the signal handler's entry for `named`
 };
 
-// The name a temporary file for `target` takes at the given attempt:
-// TARGET.partial-PID, then TARGET.partial-PID-1 and so on.
-std::string TemporaryName(const std::string& target, int attempt);
-// The same into `out` of `size` bytes, with no allocation; false when it
-// does not fit. kTemporaryNameExtra bytes beyond the target's always do.
+// The name of a temporary file for `target`: TARGET.partial-PID.
+std::string TemporaryName(const std::string& target);
+// That name at the given attempt (TARGET.partial-PID, then
+// TARGET.partial-PID-1 and so on) into `out` of `size` bytes, with no
+// allocation; false when it does not fit. kTemporaryNameExtra bytes beyond
+// the target's always do.
 bool FormatTemporaryName(const std::string& target, int attempt, char* out, size_t size);
 constexpr size_t kTemporaryNameExtra = 40;
-// Temporary names tried before giving up.
+// Names tried before giving up.
 constexpr int kMostTemporaryNames = 100;
+
+// Creates a new file (CreateNewFile) under the name `base`, or, while the
+// name is taken (by a file a killed plughost left, say), under base-1,
+// base-2 and so on; each name is registered with the signal handler
+// (signal_cleanup.h) before the file is made. Answers its stream, with the
+// name in `path` and the handler's entry in `slot`, or null with the reason
+// and `slot` -1. Running out of memory throws std::bad_alloc, nothing made.
+FILE* CreateUnderFreeName(const std::string& base, std::string* path, int* slot, std::string* reason);

@@ -22,6 +22,7 @@ struct DescriptorPath {
   char text[40];
 };
 
+#ifdef O_TMPFILE
 // A stream of its own over a copy of `fd`, which stays open; null with
 // errno set when there is none.
 FILE* StreamOver(int fd) {
@@ -34,6 +35,7 @@ FILE* StreamOver(int fd) {
   }
   return stream;
 }
+#endif
 
 }  // namespace
 
@@ -80,7 +82,7 @@ FILE* TemporaryFile::Create(const std::string& path, std::string* reason) {
   if (fd >= 0) close(fd);
   if (failure == ENOMEM) throw std::bad_alloc();
 #endif
-  return CreateNamed(reason, CreateNewFile);
+  return CreateUnderFreeName(TemporaryName(target), &named, &slot, reason);
 }
 
 TemporaryFile::Placed TemporaryFile::Place(bool keep, unsigned permissions, std::string* reason) {

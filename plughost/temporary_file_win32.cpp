@@ -119,7 +119,7 @@ void TemporaryFile::Discard() {
 FILE* TemporaryFile::Create(const std::string& path, std::string* reason) {
   Discard();
   target = path;
-  FILE* stream = CreateNamed(reason, CreateNewFile);
+  FILE* stream = CreateUnderFreeName(TemporaryName(target), &named, &slot, reason);
   if (stream == nullptr) return nullptr;
   try {
     placing = RenameRequest(SystemPath(target));
