@@ -69,9 +69,9 @@ FILE* TemporaryFile::Create(const std::string& path, std::string* reason) {
 #ifdef O_TMPFILE
   // Where the file system or the kernel cannot make it, or there is no
   // /proc to link it through, the file is named from the start.
+  placing.assign(target.size() + kTemporaryNameExtra, 0);  // the name it is linked under
   const int fd = open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd >= 0 && access(DescriptorPath(fd).text, F_OK) == 0) {
-    placing.assign(target.size() + kTemporaryNameExtra, 0);  // the name it is linked under
     if (FILE* stream = StreamOver(fd)) {
       own = fd;
       unnamed = true;

@@ -43,7 +43,7 @@ finish_run() {
   local stream
   rm -f "$ready"  # should the signal not end it, plughost.exe goes on
   STATUS=0
-  wait "$PID" || STATUS=$?
+  { wait "$PID" || STATUS=$?; } 2>/dev/null  # without the shell's line about a killed job
   for stream in stdout stderr; do tr -d '\r' <"$FILES/$stream.raw" >"$FILES/$stream"; done
 }
 
