@@ -25,6 +25,8 @@ SRWLOCK placing = SRWLOCK_INIT;
 SignalHandler endingHandler = nullptr;
 // The filter pass's receiver of Ctrl-C, or null while Ctrl-C ends plughost.
 SignalHandler volatile interruptReceiver = nullptr;
+// Set once the handler has begun to end the process.
+volatile LONG ending = 0;
 
 // Paths from this length on are removed in their "\\?\" form (as in system_io.cpp).
 constexpr size_t kLongPath = 248;
@@ -42,6 +44,7 @@ void Deliver(int signal) {
       return;
     }
   }
+  InterlockedExchange(&ending, 1);
   AcquireSRWLockExclusive(&placing);  // never released: the process ends
   if (endingHandler != nullptr) endingHandler(signal);
   EndBySignal(signal);
@@ -56,11 +59,11 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   }
 }
 
-// The main thread, ending while the handler removes files and ends the
-// process, waits for it: plughost then ends with the handler's status.
+// The main thread, coming to its end while the handler waits for a file
+// being placed or removes files, leaves the ending to the handler: plughost
+// then ends with the handler's status.
 void WaitForHandler() {
-  AcquireSRWLockShared(&placing);
-  ReleaseSRWLockShared(&placing);
+  if (ending != 0) Sleep(INFINITE);
 }
 
 }  // namespace

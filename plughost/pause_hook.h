@@ -4,7 +4,10 @@
 // that a test can interrupt or end plughost exactly there. The moments:
 // "load", as the reader module writes the first row of its storage, inside
 // its LoadDocument; "filter", as the filter reports the middle row of its
-// pass; "write", when half the rows of a PNG are written.
+// pass; "write", when half the rows of a PNG are written; "place", in the
+// middle of putting a finished output in place, where nothing from outside
+// ends plughost (on Linux once it is linked under its temporary name, on
+// Windows once its mark for deletion is cleared).
 #pragma once
 
 constexpr const char* kPauseAtVariable = "PLUGHOST_PAUSE_AT";

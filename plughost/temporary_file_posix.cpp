@@ -9,6 +9,7 @@
 #include <new>
 
 #include "ending_signals.h"
+#include "pause_hook.h"
 #include "signal_cleanup.h"
 #include "system_io.h"
 #include "temporary_file.h"
@@ -105,6 +106,7 @@ TemporaryFile::Placed TemporaryFile::Place(bool keep, unsigned permissions, std:
     linked = linkat(AT_FDCWD, source.text, AT_FDCWD, link, AT_SYMLINK_FOLLOW) == 0;
     if (!linked && errno != EEXIST) break;
   }
+  if (linked && PauseWanted("place")) PauseHere();
   if (linked && std::rename(link, target.c_str()) != 0) {
     const int failure = errno;
     unlink(link);

@@ -15,6 +15,7 @@
 #undef ReplaceFile  // the system's name for its own function; ours is declared in system_io.h
 
 #include "ending_signals.h"
+#include "pause_hook.h"
 #include "signal_cleanup.h"
 #include "system_io.h"
 #include "temporary_file.h"
@@ -154,6 +155,7 @@ TemporaryFile::Placed TemporaryFile::Place(bool keep, unsigned permissions, std:
     Discard();
     return Placed::kRenameFailed;
   }
+  if (PauseWanted("place")) PauseHere();
   if (readOnly && !SetReadOnly(file, true)) {
     errno = ErrnoOf(GetLastError());
     *reason = LastSystemError();

@@ -197,7 +197,9 @@ TEST(Outputs, ReadOnlyFolder) {
 // PLUGHOST_PAUSE_AT holds plughost there, or by one it raises itself halfway
 // through writing: plughost ends as the signal would (Ctrl-C in the filter
 // pass stops the pass instead), nothing is left beside the output, the old
-// output is untouched, and the copy of standard input goes too. SIGKILL,
+// output is untouched, and the copy of standard input goes too; a signal
+// that comes while the finished output is put in place waits until it is
+// there whole. SIGKILL,
 // which nothing can catch, leaves nothing either where the output is
 // written without a name until it is placed (O_TMPFILE, as on ext4 and
 // tmpfs).
@@ -209,23 +211,26 @@ TEST(Outputs, EndedAtAnyMomentLeavesNothing) {
     int signal;
     bool fromStandardInput;
     int status;
-    const char* message;  // what stderr holds, in part
+    const char* message;  // what stderr holds
+    bool placed;          // the output was put in place before the signal took effect
   } cases[] = {
-      {"load", nullptr, "INT", SIGINT, false, 130, ""},
-      {"load", nullptr, "TERM", SIGTERM, false, 128 + SIGTERM, ""},
-      {"load", nullptr, "HUP", SIGHUP, false, 128 + SIGHUP, ""},
-      {"load", nullptr, "TERM", SIGTERM, true, 128 + SIGTERM, ""},
-      {"load", "load", nullptr, SIGINT, false, 130, ""},
-      {"load", "load", nullptr, SIGINT, true, 130, ""},
-      {"load", "write", nullptr, SIGINT, false, 130, ""},
-      {"load", "write", nullptr, SIGHUP, true, 128 + SIGHUP, ""},
-      {"filter", "load", nullptr, SIGINT, false, 130, ""},
+      {"load", nullptr, "INT", SIGINT, false, 130, "", false},
+      {"load", nullptr, "TERM", SIGTERM, false, 128 + SIGTERM, "", false},
+      {"load", nullptr, "HUP", SIGHUP, false, 128 + SIGHUP, "", false},
+      {"load", nullptr, "TERM", SIGTERM, true, 128 + SIGTERM, "", false},
+      {"load", "load", nullptr, SIGINT, false, 130, "", false},
+      {"load", "load", nullptr, SIGINT, true, 130, "", false},
+      {"load", "write", nullptr, SIGINT, false, 130, "", false},
+      {"load", "write", nullptr, SIGHUP, true, 128 + SIGHUP, "", false},
+      {"filter", "load", nullptr, SIGINT, false, 130, "", false},
       {"filter", "filter", nullptr, SIGINT, false, 130,
-       "plughost: interrupted; the filter stopped at row 1; nothing written\n"},
-      {"filter", "filter", nullptr, SIGTERM, true, 128 + SIGTERM, ""},
-      {"filter", "write", nullptr, SIGINT, false, 130, ""},
-      {"load", "write", nullptr, SIGKILL, false, 128 + SIGKILL, ""},
-      {"filter", "write", nullptr, SIGKILL, false, 128 + SIGKILL, ""},
+       "plughost: interrupted; the filter stopped at row 1; nothing written\n", false},
+      {"filter", "filter", nullptr, SIGTERM, true, 128 + SIGTERM, "", false},
+      {"filter", "write", nullptr, SIGINT, false, 130, "", false},
+      {"load", "write", nullptr, SIGKILL, false, 128 + SIGKILL, "", false},
+      {"filter", "write", nullptr, SIGKILL, false, 128 + SIGKILL, "", false},
+      {"load", "place", nullptr, SIGINT, false, 130, "", true},
+      {"filter", "place", nullptr, SIGTERM, true, 128 + SIGTERM, "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " at " + (c.moment ? c.moment : "raised") + ", signal " +
@@ -250,7 +255,12 @@ TEST(Outputs, EndedAtAnyMomentLeavesNothing) {
     });
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(run.err, c.message);
-    EXPECT_EQ(StateOf(dir.File("")), before);
+    if (c.placed) {
+      EXPECT_TRUE(IsPng(FileBytes(dir.File("out.png"))));
+      EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.psd", "out.png"}));
+    } else {
+      EXPECT_EQ(StateOf(dir.File("")), before);
+    }
     EXPECT_EQ(temporary.Names(), std::vector<std::string>{});
   }
 }

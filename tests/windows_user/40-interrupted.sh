@@ -4,8 +4,10 @@
 # SIGINT sent to the Wine process of plughost.exe as a console Ctrl-C, on a
 # thread of its own, as Windows does. PLUGHOST_PAUSE_AT holds plughost.exe
 # at the moment (inside the reader's load, in the filter's pass, halfway
-# through writing the PNG) until the signal has come. Ctrl-C ends it with
-# status 130 (the filter pass stops after its row, with its line); a kill
+# through writing the PNG, putting the finished PNG in place) until the
+# signal has come. Ctrl-C ends it with status 130 (the filter pass stops
+# after its row, with its line; a PNG being put in place is put there
+# whole first); a kill
 # (kill -9 of the Wine process, taskkill /F) takes the output being written
 # with it, and leaves only the copy of standard input, which the reader opens
 # by its name. `load` in the headless phase, `filter`, which needs a window,
@@ -43,7 +45,7 @@ finish_run() {
   local stream
   rm -f "$ready"  # should the signal not end it, plughost.exe goes on
   STATUS=0
-  { wait "$PID" || STATUS=$?; } 2>/dev/null  # without the shell's line about a killed job
+  wait "$PID" || STATUS=$?
   for stream in stdout stderr; do tr -d '\r' <"$FILES/$stream.raw" >"$FILES/$stream"; done
 }
 
@@ -85,6 +87,16 @@ if [ "$PHASE" = headless ]; then
   # handler removes it once the load has let it go.
   ctrl_c load "" "$work/sample.psd" load - "$out"
   ctrl_c write "" "$work/sample.psd" load - "$out"
+  # Ctrl-C while the finished output is put in place: it is put there
+  # whole, and then plughost.exe ends.
+  paused_run place /dev/null load "$in" "$out"
+  kill -INT "$PID"
+  finish_run
+  expect_status 130 "Ctrl-C while the output is put in place"
+  [ "$(cd "$work/case" && echo *)" = "in.psd out.png" ] &&
+    [ "$(head -c 4 "$work/case/out.png" | od -An -tx1 | tr -d ' ')" = 89504e47 ] ||
+    fail "Ctrl-C while the output is put in place: not the whole new output alone"
+  fresh_folder
   # The signal plughost.exe raises itself while writing, on its main thread.
   STATUS=0
   (cd "$PACKAGE" && PLUGHOST_SIGNAL_WHILE_WRITING=INT wine tools/plughost.exe load "$in" "$out") \
@@ -94,25 +106,24 @@ if [ "$PHASE" = headless ]; then
 
   # Killed while writing: the output being written goes with the process.
   paused_run write /dev/null load "$in" "$out"
-  kill -KILL "$PID"
-  finish_run
+  { kill -KILL "$PID"; finish_run; } 2>/dev/null  # without the shell's line about the killed job
   expect_status 137 "kill -9 while writing"
   expect_untouched "kill -9 while writing"
   paused_run write /dev/null load "$in" "$out"
-  wine taskkill /F /IM plughost.exe >/dev/null 2>&1 || fail "taskkill /F found no plughost.exe"
-  finish_run
+  killed=0
+  { wine taskkill /F /IM plughost.exe >/dev/null || killed=$?; finish_run; } 2>/dev/null
+  [ "$killed" = 0 ] || fail "taskkill /F found no plughost.exe (status $killed)"
   expect_untouched "taskkill /F while writing"
   # Only the copy of standard input stays, under the name the README gives.
   paused_run write "$work/sample.psd" load - "$out"
-  kill -KILL "$PID"
-  finish_run
+  { kill -KILL "$PID"; finish_run; } 2>/dev/null  # without the shell's line about the killed job
   left=$(cd "${temp[0]}" && echo plughost-stdin-*)
   case "$left" in
     plughost-stdin-[0-9]*) rm -f "${temp[0]}"/plughost-stdin-* ;;
     *) fail "kill -9 while reading standard input left $left in the temporary folder" ;;
   esac
   expect_untouched "kill -9 while reading standard input"
-  echo "interrupted: Ctrl-C while loading and writing, and kills, leave nothing beside the output"
+  echo "interrupted: Ctrl-C while loading, writing and placing, and kills, leave nothing beside the output"
 else
   fresh_folder
   filter=(--brightness 0.5)  # settings that change the picture: else no pass runs
