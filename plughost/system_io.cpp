@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>

@@ -4,8 +4,8 @@
 // it: on Linux the file has no name until it is placed (O_TMPFILE), then it
 // is linked as TARGET.partial-PID and renamed over the target; on Windows
 // it is TARGET.partial-PID, marked for deletion until it is placed. Where
-// the file system takes neither, it is TARGET.partial-PID from the start,
-// and only the signal handler (signal_cleanup.h) removes it.
+// the file system takes neither, it is TARGET.partial-PID from the start:
+// a signal's handler (signal_cleanup.h) removes it, a kill leaves it.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +29,10 @@ class TemporaryFile {
   enum class Placed { kDone, kPermissionsFailed, kRenameFailed };
   // Gives the file `permissions` (of the file it replaces) when `keep`,
   // then puts it at the target in one step that nothing from outside ends
-  // halfway. It allocates nothing unless it fails, so that of two outputs
-  // placed one after the other, running out of memory never places only
-  // the first. On failure the file is removed, the reason left in `reason`.
+  // halfway. It allocates nothing unless it fails (but for a named file on
+  // Windows), so that of two outputs placed one after the other, running
+  // out of memory never places only the first. On failure the file is
+  // removed, the reason left in `reason`.
   Placed Place(bool keep, unsigned permissions, std::string* reason);
 
   // Removes the file, unless it was placed.

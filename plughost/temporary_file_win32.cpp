@@ -20,35 +20,35 @@
 #include "system_io.h"
 #include "temporary_file.h"
 
-
 namespace {
 
-// The C runtime's errno for a failure of a file call, as its own open
-// would set it, so that the reasons read as they do for the runtime's calls.
+// The C runtime's errno for a failure of a file call, by the runtime's own
+// table, so that the reasons read as they do for the runtime's calls.
 int ErrnoOf(DWORD code) {
+  if (code >= ERROR_WRITE_PROTECT && code <= ERROR_SHARING_BUFFER_EXCEEDED) return EACCES;
   switch (code) {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS: return EEXIST;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
+    case ERROR_NO_MORE_FILES:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_FILENAME_EXCED_RANGE: return ENOENT;
     case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NOT_ENOUGH_QUOTA: return ENOMEM;
     case ERROR_DISK_FULL: return ENOSPC;
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
     case ERROR_CURRENT_DIRECTORY:
     case ERROR_NETWORK_ACCESS_DENIED:
     case ERROR_CANNOT_MAKE:
     case ERROR_FAIL_I24:
-    case ERROR_DRIVE_LOCKED: return EACCES;
+    case ERROR_DRIVE_LOCKED:
+    case ERROR_LOCK_FAILED: return EACCES;
     default: return EINVAL;
   }
 }
