@@ -8,7 +8,9 @@
 #include <string>
 
 #include "console.h"
+#include "ending_signals.h"
 #include "host/flt.h"
+#include "pause_hook.h"
 #include "platform/headless.h"
 #include "system_io.h"
 
@@ -33,7 +35,9 @@ LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   if (message == kProgressMessage) {
     state.lastRow = static_cast<long>(wParam);
     if (state.interruptAtRow >= 0 && static_cast<long>(wParam) == state.interruptAtRow)
-      std::raise(SIGINT);
+      RaiseNamedSignal("INT");
+    if (static_cast<long>(wParam) == static_cast<long>(lParam) / 2 && PauseWanted("filter"))
+      PauseHere(FilterHostWindow::Interrupted);
     if (state.bar) state.bar->Update(static_cast<long long>(wParam) + 1, static_cast<long long>(lParam) + 1);
     return 0;
   }
@@ -70,7 +74,7 @@ FilterHostWindow::FilterHostWindow() = default;
 FilterHostWindow::~FilterHostWindow() {
   if (window != nullptr) {
     DestroyWindow(window);
-    std::signal(SIGINT, state.previousHandler);
+    RouteInterrupt(state.previousHandler);
   }
   state = WindowState();
 }
@@ -94,7 +98,7 @@ bool FilterHostWindow::Create(std::string* reason) {
   if (window == nullptr) throw std::bad_alloc();
   (void)reason;
 #endif
-  void (*previous)(int) = std::signal(SIGINT, OnInterrupt);
+  const SignalHandler previous = RouteInterrupt(OnInterrupt);
   state.previousHandler = previous == SIG_ERR ? SIG_DFL : previous;
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include "signal_cleanup.h"
 #include "system_io.h"
+#include "temporary_file.h"
 
 std::string DisplayName(const std::string& path) {
   return path == "-" ? "(standard input)" : path;
@@ -29,16 +30,16 @@ bool InputFile::OpenExisting(std::string* error) {
 
 bool InputFile::Open(std::string* error) {
   if (given != "-") return true;
-  path = TemporaryFolder() + "plughost-stdin-" + std::to_string(ProcessId());
-  slot = RegisterFile(path);
-  std::string reason = "too many files at once";
-  FILE* copy = slot < 0 ? nullptr : CreateNewFile(path, &reason);
+  // A copy a killed plughost left behind (where process ids are soon used
+  // again, as under Wine) keeps its name; this copy takes the next.
+  std::string reason, copyPath;
+  FILE* copy = CreateUnderFreeName(TemporaryFolder() + "plughost-stdin-" + std::to_string(ProcessId()),
+                                   &copyPath, &slot, &reason);
   if (copy == nullptr) {
-    ForgetFile(slot);
-    slot = -1;
     *error = Shown() + ": cannot make a copy to read (" + reason + ")";
     return false;
   }
+  path = copyPath;
   MakeBinary(stdin);
   char buffer[65536];
   bool written = true;

@@ -3,6 +3,8 @@
 #include "commands.h"
 #include "console.h"
 #include "exit_status.h"
+#include "host/standin.h"
+#include "pause_hook.h"
 #include "reader_report.h"
 
 Outcome LoadThroughReader(const Options& options, const InputFile& input, ReaderSession* reader,
@@ -11,7 +13,9 @@ Outcome LoadThroughReader(const Options& options, const InputFile& input, Reader
   if (!reader->IsOpen() && !reader->Open(ReaderModulePath(options), &error))
     return Outcome{kExitFailure, error};
   Detail("reader " + reader->ModulePath() + ": LoadDocument(" + input.Path() + ")");
+  if (PauseWanted("load")) StandInCallAtWriteRow(0, [] { PauseHere(); });
   *storage = reader->Load(input.Path(), info, &error);
+  StandInCallAtWriteRow(-1, nullptr);
   if (*storage == nullptr) return ReaderRefusal(input.Shown(), input.Path(), error);
   return Outcome{};
 }

@@ -1,13 +1,6 @@
 #include "output_file.h"
 
-#include "signal_cleanup.h"
 #include "system_io.h"
-
-namespace {
-
-constexpr int kMostAttempts = 100;  // temporary names tried before giving up
-
-}  // namespace
 
 OutputFile::OutputFile(std::string path) : name(std::move(path)) {}
 
@@ -16,10 +9,8 @@ OutputFile::~OutputFile() { Discard(); }
 void OutputFile::Discard() {
   if (file != nullptr && !toStandardOutput) std::fclose(file);
   file = nullptr;
-  if (!tempPath.empty()) RemoveFile(tempPath);
-  tempPath.clear();
-  ForgetFile(slot);
-  slot = -1;
+  temporary.Discard();
+  toTemporary = false;
 }
 
 bool OutputFile::Open(std::string* error) {
@@ -62,27 +53,14 @@ bool OutputFile::Open(std::string* error) {
       break;
   }
   std::string reason;
-  for (int attempt = 0; attempt < kMostAttempts && file == nullptr; ++attempt) {
-    tempPath = target + ".partial-" + std::to_string(ProcessId()) +
-               (attempt == 0 ? "" : "-" + std::to_string(attempt));
-    slot = RegisterFile(tempPath);
-    if (slot < 0) {
-      reason = "too many files at once";
-      break;
-    }
-    file = CreateNewFile(tempPath, &reason);
-    if (file != nullptr) break;
-    ForgetFile(slot);
-    slot = -1;
-    if (reason != "file exists") break;
-  }
+  file = temporary.Create(target, &reason);
   if (file == nullptr) {
-    tempPath.clear();
     const PathInfo folder = InspectPath(FolderOf(target));
     if (folder.kind == PathKind::kMissing) reason = "no such folder";
     *error = name + ": cannot create a file in " + FolderOf(target) + " (" + reason + ")";
     return false;
   }
+  toTemporary = true;
   return true;
 }
 
@@ -110,20 +88,18 @@ bool OutputFile::Finish(std::string* error) {
 }
 
 bool OutputFile::Place(std::string* error) {
-  if (tempPath.empty()) return true;  // a stream: written in place
+  if (!toTemporary) return true;  // a stream: written in place
+  toTemporary = false;
   std::string why;
-  if (replacing && !SetPermissions(tempPath, permissions)) {
-    *error = name + ": cannot keep the permissions of the file it replaces (" + LastSystemError() + ")";
-    Discard();
-    return false;
+  switch (temporary.Place(replacing, permissions, &why)) {
+    case TemporaryFile::Placed::kDone:
+      return true;
+    case TemporaryFile::Placed::kPermissionsFailed:
+      *error = name + ": cannot keep the permissions of the file it replaces (" + why + ")";
+      return false;
+    case TemporaryFile::Placed::kRenameFailed:
+      break;
   }
-  if (!ReplaceFile(tempPath, target, &why)) {
-    *error = name + ": cannot put the finished file in place (" + why + ")";
-    Discard();
-    return false;
-  }
-  tempPath.clear();
-  ForgetFile(slot);
-  slot = -1;
-  return true;
+  *error = name + ": cannot put the finished file in place (" + why + ")";
+  return false;
 }

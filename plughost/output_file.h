@@ -1,14 +1,16 @@
 // Where an output goes, so that it never harms what is there. A file is
-// written under a temporary name in its target's folder and renamed into
-// place only when complete, keeping the permission bits of the file it
-// replaces; a symbolic link is followed and its target replaced; a device,
-// FIFO or "-" (standard output) is written in place, as a stream; an
-// existing directory is refused. The temporary file is removed on every
-// other way out, a signal included.
+// written to a temporary file in its target's folder (temporary_file.h)
+// which takes the target's place only when complete, keeping the permission
+// bits of the file it replaces; a symbolic link is followed and its target
+// replaced; a device, FIFO or "-" (standard output) is written in place, as
+// a stream; an existing directory is refused. The temporary file is removed
+// on every other way out, a signal included.
 #pragma once
 
 #include <cstdio>
 #include <string>
+
+#include "temporary_file.h"
 
 class OutputFile {
  public:
@@ -38,10 +40,10 @@ class OutputFile {
 
   std::string name;      // as given
   std::string target;    // with links followed
-  std::string tempPath;  // empty for a stream
+  TemporaryFile temporary;
+  bool toTemporary = false;  // the stream goes to `temporary`, not to the target itself
   FILE* file = nullptr;
   bool toStandardOutput = false;
   bool replacing = false;  // an existing file is replaced
   unsigned permissions = 0;
-  int slot = -1;
 };

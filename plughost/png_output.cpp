@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "console.h"
+#include "ending_signals.h"
+#include "pause_hook.h"
 #include "system_io.h"
 
 bool WritePngOutput(OutputFile* output, const PngShape& shape, const PngRowSource& rows,
@@ -17,7 +19,9 @@ bool WritePngOutput(OutputFile* output, const PngShape& shape, const PngRowSourc
   png.level = options.pngLevel.value_or(kFastPngLevel);
   png.onRow = [&](int done, int rows) {
     bar.Update(done, rows);
-    if (!signalName.empty() && done == (rows + 1) / 2) RaiseNamedSignal(signalName);
+    if (done != (rows + 1) / 2) return;
+    if (!signalName.empty()) RaiseNamedSignal(signalName);
+    if (PauseWanted("write")) PauseHere();
   };
   const auto start = std::chrono::steady_clock::now();
   if (!WritePngRows(output->Stream(), output->Name(), shape, rows, png, error)) return false;

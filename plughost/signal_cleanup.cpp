@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "ending_signals.h"
 #include "system_io.h"
 
 namespace {

@@ -1,6 +1,8 @@
-// Files that must not outlive plughost: the temporary outputs and the copy
-// of standard input. If SIGINT, SIGTERM or SIGHUP ends the process, each
-// file still registered is removed before the signal takes its course.
+// Files that must not outlive plughost and that the system does not remove
+// by itself: the copy of standard input, and a temporary output while it has
+// a name. If SIGINT, SIGTERM or SIGHUP ends the process (on Windows Ctrl-C,
+// Ctrl-Break or the closing of the console, ending_signals.h), each file
+// still registered is removed before the signal takes its course.
 #pragma once
 
 #include <string>

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -140,16 +139,11 @@ std::string Utf8Of(const wchar_t* text) {
   return Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text)));
 }
 
-namespace {
-
-// The system's own words for a failure, as "access is denied, system error 5".
-std::string SystemErrorText(DWORD code) {
+std::string SystemErrorText(unsigned long code) {
   const std::string words = SystemWords(code);
   const std::string number = "system error " + std::to_string(code);
   return words.empty() ? number : words + ", " + number;
 }
-
-}  // namespace
 
 std::string SystemWords(unsigned long code) {
   wchar_t text[512];
@@ -258,19 +252,6 @@ PathInfo InspectPath(const std::string& path) {
   return info;
 }
 
-namespace {
-
-int CreateDescriptor(const std::string& path) {
-  return _wopen(SystemPath(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
-FILE* StreamOf(int fd) { return _fdopen(fd, "wb"); }
-void Abandon(int fd, const std::string& path) {
-  _close(fd);
-  RemoveFile(path);
-}
-
-}  // namespace
-
 bool SetPermissions(const std::string& path, unsigned permissions) {
   return _wchmod(SystemPath(path).c_str(), (permissions & 0200) ? _S_IREAD | _S_IWRITE : _S_IREAD) == 0;
 }
@@ -334,40 +315,6 @@ void WriteText(FILE* stream, const char* text, size_t size) {
   }
 }
 
-void CatchEndingSignals(void (*handler)(int)) {
-  std::signal(SIGINT, handler);
-  std::signal(SIGTERM, handler);
-}
-
-void RemoveFileFromHandler(const char* path) {
-  // Static, so that the handler needs little stack; signals come one at a time.
-  static char16_t wide[kLongestHandledPath + 1];
-  static wchar_t full[kLongestHandledPath + 8];
-  size_t used;
-  const size_t length = Utf8ToUtf16(path, std::strlen(path), wide, kLongestHandledPath, &used);
-  wide[length] = u'\0';
-  const wchar_t* name = reinterpret_cast<const wchar_t*>(wide);
-  if (length >= kLongPath) {
-    wcscpy(full, L"\\\\?\\");
-    const DWORD got = GetFullPathNameW(name, kLongestHandledPath, full + 4, nullptr);
-    // A folder shared as \\server\share has a form of its own; left in the plain form.
-    if (got > 0 && got < kLongestHandledPath && full[4] != L'\\') name = full;
-  }
-  _wunlink(name);
-}
-
-void EndBySignal(int signal) {
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-  _exit(128 + signal);
-}
-
-bool RaiseNamedSignal(const std::string& name) {
-  if (name == "INT") return std::raise(SIGINT) == 0;
-  if (name == "TERM") return std::raise(SIGTERM) == 0;
-  return false;
-}
-
 #else
 
 namespace {
@@ -411,19 +358,6 @@ PathInfo InspectPath(const std::string& path) {
   else info.kind = PathKind::kStream;
   return info;
 }
-
-namespace {
-
-int CreateDescriptor(const std::string& path) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-}
-FILE* StreamOf(int fd) { return fdopen(fd, "wb"); }
-void Abandon(int fd, const std::string& path) {
-  close(fd);
-  unlink(path.c_str());
-}
-
-}  // namespace
 
 bool SetPermissions(const std::string& path, unsigned permissions) {
   return chmod(path.c_str(), static_cast<mode_t>(permissions)) == 0;
@@ -470,47 +404,4 @@ bool IsTerminal(FILE* stream) { return isatty(fileno(stream)) != 0; }
 void WriteText(FILE* stream, const char* text, size_t size) { std::fwrite(text, 1, size, stream); }
 int ProcessId() { return static_cast<int>(getpid()); }
 
-void CatchEndingSignals(void (*handler)(int)) {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
-}
-
-void RemoveFileFromHandler(const char* path) { unlink(path); }
-
-void EndBySignal(int signal) {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = SIG_DFL;
-  sigaction(signal, &action, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(signal);
-  _exit(128 + signal);
-}
-
-bool RaiseNamedSignal(const std::string& name) {
-  if (name == "INT") return raise(SIGINT) == 0;
-  if (name == "TERM") return raise(SIGTERM) == 0;
-  if (name == "HUP") return raise(SIGHUP) == 0;
-  return false;
-}
-
 #endif
-
-FILE* CreateNewFile(const std::string& path, std::string* error) {
-  const int fd = CreateDescriptor(path);
-  FILE* file = fd < 0 ? nullptr : StreamOf(fd);
-  if (file != nullptr) return file;
-  const int failure = errno;
-  if (fd >= 0) Abandon(fd, path);  // made, but no stream for it
-  if (failure == ENOMEM) throw std::bad_alloc();
-  errno = failure;
-  *error = LastSystemError();
-  return nullptr;
-}

@@ -1,6 +1,7 @@
-// The operating-system calls plughost makes for its files, its console and
-// the signals that end a process. The POSIX forms live here alone, with
-// their Windows stand-ins beside them. Paths are UTF-8 on every system: on
+// The operating-system calls plughost makes for its files and its console
+// (the signals that end a process are in ending_signals.h, the temporary
+// files in temporary_file.h). The POSIX forms live here alone, with their
+// Windows stand-ins beside them. Paths are UTF-8 on every system: on
 // Windows each call gives the wide (UTF-16) functions the path, in its
 // "\\?\" form when it is long, so that any name and any length works.
 #pragma once
@@ -73,6 +74,8 @@ std::wstring SystemPath(const std::string& path);
 // The system's words for the error `code` (a GetLastError answer), starting
 // in lower case and without their full stop; "" when it has none.
 std::string SystemWords(unsigned long code);
+// Those words with the number, as "access is denied, system error 5".
+std::string SystemErrorText(unsigned long code);
 #endif
 
 // fseek and ftell with 64-bit positions; StreamPosition answers -1 on failure.
@@ -86,7 +89,8 @@ bool ReadWholeStream(FILE* stream, std::vector<uint8_t>* bytes);
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes);
 // Creates `path`, which must not exist yet, for writing; null with the
 // system's reason in `error`, and nothing left at `path`. Running out of
-// memory throws std::bad_alloc.
+// memory throws std::bad_alloc. On Windows the file may be removed while it
+// is open (temporary_file_win32.cpp).
 FILE* CreateNewFile(const std::string& path, std::string* error);
 // Gives the file at `path` the permission bits `permissions`.
 bool SetPermissions(const std::string& path, unsigned permissions);
@@ -112,12 +116,3 @@ void WriteText(FILE* stream, const char* text, size_t size);
 int ProcessId();
 // The system's text for the last failed call, in lower case ("no such file or directory").
 std::string LastSystemError();
-
-// Routes SIGINT, SIGTERM and SIGHUP (where they exist) to `handler`.
-void CatchEndingSignals(void (*handler)(int));
-// From a signal handler: removes a file with no allocation.
-void RemoveFileFromHandler(const char* path);
-// From a signal handler: ends the process as the signal's default would.
-[[noreturn]] void EndBySignal(int signal);
-// Raises the signal by the name "INT", "TERM" or "HUP"; false for any other name.
-bool RaiseNamedSignal(const std::string& name);

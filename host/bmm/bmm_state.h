@@ -13,6 +13,8 @@ struct StorageFaults {
   bool failNextReserve;
   int failReadRow;        // -1 off, stored as row + 1 so zero-initialised means off
   int failWriteRow;
+  int callWriteRow;       // stored as row + 1, as the failures are
+  void (*callAtWrite)(void);
 };
 StorageFaults& Faults();
 uint64_t ReserveLimitBytes();

@@ -64,6 +64,7 @@ class MemoryStorage : public BitmapStorage {
 
   int WriteRowPixels(int x, int y, int count, BMM_Color_64* pixels) override {
     if (type_ == kImageTypeIndexed8 || !Accessible(x, y, count, pixels)) return 0;
+    CallAt(y);
     if (FaultAt(Faults().failWriteRow, y)) return 0;
     uint8_t* at = PixelAt(x, y);
     // One loop per type, so that rows of many pixels take no branch a pixel.
@@ -83,6 +84,7 @@ class MemoryStorage : public BitmapStorage {
 
   int WriteRowIndexes(int x, int y, int count, unsigned char* indexes) override {
     if (type_ != kImageTypeIndexed8 || !Accessible(x, y, count, indexes)) return 0;
+    CallAt(y);
     if (FaultAt(Faults().failWriteRow, y)) return 0;
     if (count) std::memcpy(PixelAt(x, y), indexes, static_cast<size_t>(count));
     return 1;
@@ -135,6 +137,9 @@ class MemoryStorage : public BitmapStorage {
 
  private:
   static bool FaultAt(int armedRow, int y) { return armedRow != 0 && armedRow - 1 == y; }
+  static void CallAt(int y) {
+    if (FaultAt(Faults().callWriteRow, y) && Faults().callAtWrite != nullptr) Faults().callAtWrite();
+  }
 
   // A row span lies wholly inside the image; otherwise the call is counted.
   bool Accessible(int x, int y, int count, const void* buffer) {

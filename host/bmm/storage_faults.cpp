@@ -24,10 +24,18 @@ void StandInFailNextCreateStorage() { faults.failNextCreate = true; }
 void StandInFailNextReserve() { faults.failNextReserve = true; }
 void StandInFailReadAtRow(int row) { faults.failReadRow = row < 0 ? 0 : row + 1; }
 void StandInFailWriteAtRow(int row) { faults.failWriteRow = row < 0 ? 0 : row + 1; }
+void StandInCallAtWriteRow(int row, void (*call)(void)) {
+  faults.callWriteRow = row < 0 || call == nullptr ? 0 : row + 1;
+  faults.callAtWrite = call;
+}
 
 void StandInResetBitmapState() {
-  long live = faults.liveStorages;
+  const long live = faults.liveStorages;
+  const int callRow = faults.callWriteRow;
+  void (*const call)(void) = faults.callAtWrite;
   std::memset(&faults, 0, sizeof faults);
   faults.liveStorages = live;
+  faults.callWriteRow = callRow;
+  faults.callAtWrite = call;
   ResetErrorRecord();
 }

@@ -193,31 +193,74 @@ TEST(Outputs, ReadOnlyFolder) {
   EXPECT_TRUE(fs::is_empty(dir.File("locked")));
 }
 
-// A signal halfway through the writing ends plughost as the signal would,
-// with the temporary file removed and the old output untouched.
-TEST(Outputs, SignalWhileWritingLeavesNoTemporaryFile) {
+// Ended at each moment of a conversion, by a signal from outside while
+// PLUGHOST_PAUSE_AT holds plughost there, or by one it raises itself halfway
+// through writing: plughost ends as the signal would (Ctrl-C in the filter
+// pass stops the pass instead), nothing is left beside the output, the old
+// output is untouched, and the copy of standard input goes too; a signal
+// that comes while the finished output is put in place waits until it is
+// there whole. SIGKILL,
+// which nothing can catch, leaves nothing either where the output is
+// written without a name until it is placed (O_TMPFILE, as on ext4 and
+// tmpfs).
+TEST(Outputs, EndedAtAnyMomentLeavesNothing) {
   const struct {
-    const char* name;
+    const char* command;  // load or filter
+    const char* moment;   // PLUGHOST_PAUSE_AT, or null for a raised signal
+    const char* raised;   // PLUGHOST_SIGNAL_WHILE_WRITING
     int signal;
-  } signals[] = {{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}};
-  for (const auto& s : signals) {
-    SCOPED_TRACE(s.name);
-    ScratchDir dir;
+    bool fromStandardInput;
+    int status;
+    const char* message;  // what stderr holds
+    bool placed;          // the output was put in place before the signal took effect
+  } cases[] = {
+      {"load", nullptr, "INT", SIGINT, false, 130, "", false},
+      {"load", nullptr, "TERM", SIGTERM, false, 128 + SIGTERM, "", false},
+      {"load", nullptr, "HUP", SIGHUP, false, 128 + SIGHUP, "", false},
+      {"load", nullptr, "TERM", SIGTERM, true, 128 + SIGTERM, "", false},
+      {"load", "load", nullptr, SIGINT, false, 130, "", false},
+      {"load", "load", nullptr, SIGINT, true, 130, "", false},
+      {"load", "write", nullptr, SIGINT, false, 130, "", false},
+      {"load", "write", nullptr, SIGHUP, true, 128 + SIGHUP, "", false},
+      {"filter", "load", nullptr, SIGINT, false, 130, "", false},
+      {"filter", "filter", nullptr, SIGINT, false, 130,
+       "plughost: interrupted; the filter stopped at row 1; nothing written\n", false},
+      {"filter", "filter", nullptr, SIGTERM, true, 128 + SIGTERM, "", false},
+      {"filter", "write", nullptr, SIGINT, false, 130, "", false},
+      {"load", "write", nullptr, SIGKILL, false, 128 + SIGKILL, "", false},
+      {"filter", "write", nullptr, SIGKILL, false, 128 + SIGKILL, "", false},
+      {"load", "place", nullptr, SIGINT, false, 130, "", true},
+      {"filter", "place", nullptr, SIGTERM, true, 128 + SIGTERM, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " at " + (c.moment ? c.moment : "raised") + ", signal " +
+                 std::to_string(c.signal) + (c.fromStandardInput ? ", from standard input" : ""));
+    ScratchDir dir, temporary, pause;
     const std::string in = dir.Put("in.psd", psdw::FlatGray(4, 2, {{1, 2}, {3, 4}, {5, 6}, {7, 8}}).Build());
     dir.Put("out.png", {'o', 'l', 'd'});
     const FolderState before = StateOf(dir.File(""));
-    const RunResult run = RunPlughost({"load", in, dir.File("out.png")},
-                                      {{"PLUGHOST_SIGNAL_WHILE_WRITING", s.name}});
-    EXPECT_EQ(run.status, 128 + s.signal);
-    EXPECT_EQ(StateOf(dir.File("")), before);
-
-    // Reading standard input, its copy goes too.
-    ScratchDir temporary;
-    const RunResult piped = RunPlughost(
-        {"load", "-", dir.File("out.png")},
-        {{"PLUGHOST_SIGNAL_WHILE_WRITING", s.name}, {"TMPDIR", temporary.File("")}}, false, in);
-    EXPECT_EQ(piped.status, 128 + s.signal);
-    EXPECT_EQ(StateOf(dir.File("")), before);
+    const std::string ready = pause.File("ready");
+    Environment environment{{"TMPDIR", temporary.File("")}};
+    if (c.moment != nullptr)
+      environment.insert(environment.end(), {{"PLUGHOST_PAUSE_AT", c.moment}, {"PLUGHOST_PAUSE_FILE", ready}});
+    else
+      environment.push_back({"PLUGHOST_SIGNAL_WHILE_WRITING", c.raised});
+    std::vector<std::string> args{c.command, c.fromStandardInput ? "-" : in, dir.File("out.png")};
+    if (args[0] == "filter") args.insert(args.end(), {"--brightness", "0.5"});  // else no pass runs
+    const RunResult run = RunPlughostWhile(args, environment, c.fromStandardInput ? in : "/dev/null", [&](int pid) {
+      if (c.moment == nullptr) return;
+      for (int waited = 0; !fs::exists(ready) && waited < 10000; waited += 5) usleep(5000);
+      kill(pid, c.signal);
+      fs::remove(ready);  // should the signal not end it, plughost goes on
+    });
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.err, c.message);
+    if (c.placed) {
+      EXPECT_TRUE(IsPng(FileBytes(dir.File("out.png"))));
+      EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.psd", "out.png"}));
+    } else {
+      EXPECT_EQ(StateOf(dir.File("")), before);
+    }
     EXPECT_EQ(temporary.Names(), std::vector<std::string>{});
   }
 }

@@ -57,8 +57,10 @@ RunResult RunPlughost(const std::vector<std::string>& args, const Environment& e
   return RunPlughostAt(PLUGHOST_PATH, args, extra, stderrTerminal, input);
 }
 
-RunResult RunPlughostAt(const std::string& program, const std::vector<std::string>& args,
-                        const Environment& extra, bool stderrTerminal, const std::string& input) {
+namespace {
+
+RunResult Run(const std::string& program, const std::vector<std::string>& args, const Environment& extra,
+              bool stderrTerminal, const std::string& input, const std::function<void(int pid)>& during) {
   ScratchDir capture;
   const std::string outPath = capture.File("stdout");
   const std::string errPath = capture.File("stderr");
@@ -100,6 +102,7 @@ RunResult RunPlughostAt(const std::string& program, const std::vector<std::strin
     result.err = std::string("cannot start plughost: ") + std::strerror(spawned);
     return result;
   }
+  if (during) during(child);
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
   }
@@ -107,6 +110,18 @@ RunResult RunPlughostAt(const std::string& program, const std::vector<std::strin
   result.out = ReadText(outPath);
   result.err = terminal ? terminal->Drain() : ReadText(errPath);
   return result;
+}
+
+}  // namespace
+
+RunResult RunPlughostAt(const std::string& program, const std::vector<std::string>& args,
+                        const Environment& extra, bool stderrTerminal, const std::string& input) {
+  return Run(program, args, extra, stderrTerminal, input, nullptr);
+}
+
+RunResult RunPlughostWhile(const std::vector<std::string>& args, const Environment& extra,
+                           const std::string& input, const std::function<void(int pid)>& during) {
+  return Run(PLUGHOST_PATH, args, extra, false, input, during);
 }
 
 ScratchDir::ScratchDir() {

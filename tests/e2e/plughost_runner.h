@@ -2,6 +2,7 @@
 // printed and how it ended; a scratch folder for its files.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,10 @@ RunResult RunPlughost(const std::vector<std::string>& args, const Environment& e
 RunResult RunPlughostAt(const std::string& program, const std::vector<std::string>& args,
                         const Environment& extra = {}, bool stderrTerminal = false,
                         const std::string& input = "/dev/null");
+// plughost ARGS... while `during` is given its process id, before plughost
+// is waited for (to signal it, say).
+RunResult RunPlughostWhile(const std::vector<std::string>& args, const Environment& extra,
+                           const std::string& input, const std::function<void(int pid)>& during);
 
 // A fresh folder under the system's temporary folder, removed with all it
 // holds when the object ends.

@@ -60,6 +60,10 @@ BMM_API void StandInFailNextCreateStorage();
 BMM_API void StandInFailNextReserve();
 BMM_API void StandInFailReadAtRow(int row);   // ReadPixels and ReadRowPixels of row; -1 off
 BMM_API void StandInFailWriteAtRow(int row);  // WriteRowPixels and WriteRowIndexes of row; -1 off
+// Calls `call` as WriteRowPixels or WriteRowIndexes of `row` begins, inside
+// the module's call that writes it (plughost pauses a load there); -1 off.
+// Not cleared by StandInResetBitmapState.
+BMM_API void StandInCallAtWriteRow(int row, void (*call)(void));
 // Clears the error record, the bounds counter, the failures and the limit.
 BMM_API void StandInResetBitmapState();
 
