@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "input_file.h"
+#include "output_file.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ std::string BatchFiles::InTheWay(size_t index, const std::string& output) {
     if (earlier.output == output || (there && earlier.identified && earlier.identity == identity))
       return "its output " + output + " is also " + DisplayName(options.positional[earlier.input]) + "'s";
   if (SameFile(input, output)) return "its output " + output + " is the input itself";
+  if (const char* refusal = RefusedOutput(InspectPath(output))) return "its output " + output + " " + refusal;
   if (there) {
     const auto same = std::equal_range(
         inputs.begin(), inputs.end(), Input{identity, 0},

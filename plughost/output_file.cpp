@@ -2,6 +2,17 @@
 
 #include "system_io.h"
 
+const char* RefusedOutput(const PathInfo& target) {
+#ifdef _WIN32
+  // As the system's own copy refuses it; a rename would replace it.
+  if (target.kind == PathKind::kRegular && (target.permissions & 0200) == 0)
+    return "is read-only; nothing written";
+#else
+  (void)target;  // the folder decides, as it does for a rename
+#endif
+  return nullptr;
+}
+
 OutputFile::OutputFile(std::string path) : name(std::move(path)) {}
 
 OutputFile::~OutputFile() { Discard(); }
@@ -39,13 +50,10 @@ bool OutputFile::Open(std::string* error) {
       if (file == nullptr) *error = name + ": cannot be opened for writing (" + LastSystemError() + ")";
       return file != nullptr;
     case PathKind::kRegular:
-#ifdef _WIN32
-      // As the system's own copy refuses it; a rename would replace it.
-      if ((info.permissions & 0200) == 0) {
-        *error = name + ": is read-only; nothing written";
+      if (const char* refusal = RefusedOutput(info)) {
+        *error = name + ": " + refusal;
         return false;
       }
-#endif
       replacing = true;
       permissions = info.permissions;
       break;

@@ -10,7 +10,14 @@
 #include <cstdio>
 #include <string>
 
+#include "system_io.h"
 #include "temporary_file.h"
+
+// Why an existing `target` is not to be replaced at all, as the end of a
+// line ("is read-only; nothing written"); null when it may be. On Windows a
+// file with the read-only attribute is refused, as the system's own copy
+// refuses it; elsewhere the file's folder decides, as it does for a rename.
+const char* RefusedOutput(const PathInfo& target);
 
 class OutputFile {
  public:

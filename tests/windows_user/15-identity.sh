@@ -79,7 +79,7 @@ checked=$((checked + 1))
 (cd "$work" && wine cmd /c attrib +r kept.png </dev/null >/dev/null 2>&1)
 [ "$(stat -c %a "$work/kept.png")" = 444 ] || fail "attrib +r left kept.png writable: $(stat -c %a "$work/kept.png")"
 before=$(sums)
-refused "kept.png: is read-only; nothing written" load victim.psd kept.png
+refused "victim.psd: its output kept.png is read-only; nothing written" load victim.psd kept.png
 chmod u+w "$work/kept.png"
 
 left=$(find "$work" -name '*.partial-*')
