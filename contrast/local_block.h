@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "platform/win.h"
-#include "psd/owned_array.h"
+#include "common/owned_array.h"
 
 template <typename T>
 void FreeLocalBlock(T* items) {

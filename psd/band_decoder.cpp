@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "psd/channel_geometry.h"
-#include "psd/checked_size.h"
+#include "common/checked_size.h"
 #include "psd/file_io.h"
 #include "psd/packbits_row.h"
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "psd/layer_set.h"
-#include "psd/owned_array.h"
+#include "common/owned_array.h"
 
 // Row y of the view holds the sample of canvas column x at Row(y)[x - origin].
 struct ChannelView {

@@ -39,7 +39,7 @@
 #include "psd/banded_record_fetch.h"
 #include "psd/banded_record_row.h"
 #include "psd/banded_work.h"
-#include "psd/owned_array.h"
+#include "common/owned_array.h"
 #include "psd/psd_reader.h"
 
 namespace {

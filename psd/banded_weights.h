@@ -14,7 +14,7 @@
 #include "psd/blend_constants.h"
 #include "psd/dissolve.h"
 #include "psd/layer_set.h"
-#include "psd/owned_array.h"
+#include "common/owned_array.h"
 #include "psd/range_weights.h"
 
 // Weights by sample and alpha, for the record being drawn.

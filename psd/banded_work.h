@@ -14,7 +14,7 @@
 #include "psd/banded_record_fetch.h"
 #include "psd/banded_weights.h"
 #include "psd/layer_set.h"
-#include "psd/owned_array.h"
+#include "common/owned_array.h"
 
 struct BandedWork {
   int width = 0;          // the canvas width

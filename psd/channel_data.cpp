@@ -5,9 +5,9 @@
 
 #include "psd/byte_order.h"
 #include "psd/channel_geometry.h"
-#include "psd/checked_size.h"
+#include "common/checked_size.h"
 #include "psd/file_io.h"
-#include "psd/owned_array.h"
+#include "common/owned_array.h"
 #include "psd/packbits_row.h"
 #include "psd/psd_reader.h"
 #include "psd/record_release.h"

@@ -2,7 +2,7 @@
 // (the palette of an indexed document) and the image resources (skipped).
 #include "psd/byte_order.h"
 #include "psd/file_io.h"
-#include "psd/owned_array.h"
+#include "common/owned_array.h"
 #include "psd/psd_reader.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "psd/blend_constants.h"
 #include "psd/blend_modes.h"
 #include "psd/channel_geometry.h"
-#include "psd/owned_array.h"
+#include "common/owned_array.h"
 #include "psd/packbits_row.h"
 #include "psd/psd_reader.h"
 #include "psd/range_weights.h"

@@ -4,7 +4,7 @@
 
 #include "psd/blend_keys.h"
 #include "psd/byte_order.h"
-#include "psd/checked_size.h"
+#include "common/checked_size.h"
 #include "psd/file_io.h"
 #include "psd/psd_reader.h"
 #include "psd/record_release.h"

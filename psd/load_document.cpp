@@ -9,7 +9,7 @@
 #include "psd/file_holder.h"
 #include "psd/file_io.h"
 #include "psd/image_type.h"
-#include "psd/owned_array.h"
+#include "common/owned_array.h"
 #include "psd/psd_reader.h"
 
 namespace {

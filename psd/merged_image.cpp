@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "psd/checked_size.h"
+#include "common/checked_size.h"
 #include "psd/file_io.h"
 #include "psd/psd_reader.h"
 #include "psd/record_release.h"

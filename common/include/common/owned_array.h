@@ -1,4 +1,5 @@
-// Owners of heap blocks, for code of the modules that holds working memory.
+// Owners of heap blocks, for the code of the modules and of the stand-in host
+// that holds memory.
 //
 // The modules are built for the Microsoft target without a C++ standard
 // library: platform/msvc supplies <new> and the C headers only, so there is
@@ -13,7 +14,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "checked_size.h"
+#include "common/checked_size.h"
 
 // The owning part the holders below share: a pointer released by `Release`,
 // which is never handed null.
