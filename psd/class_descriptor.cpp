@@ -2,6 +2,7 @@
 #include <new>
 
 #include "psd/class_descriptor.h"
+#include "common/module_entry.h"
 #include "psd/module_text.h"
 #include "psd/psd_reader.h"
 
