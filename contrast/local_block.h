@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "platform/win.h"
 #include "common/owned_array.h"
+#include "platform/win.h"
 
 template <typename T>
 void FreeLocalBlock(T* items) {
