@@ -11,6 +11,7 @@
 #include "psd/layer_set.h"
 #include "psd/load_context.h"
 #include "psd/load_failures.h"
+#include "psd/record_release.h"
 
 // The two layouts of channel data. In the layer and mask section each channel
 // of a record has its own compression word and its own geometry, and a
@@ -142,8 +143,9 @@ class PsdReader : public BitmapIO {
   // Width, height and type of the header into `info`; 0 when the type or size
   // is not taken, before the float and integer fields are set.
   int DescribeImage(BitmapInfo* info);
-  // Does what the row of the refusing stage says: answers null.
-  BitmapStorage* RefuseLoad(LoadStage stage, BitmapInfo* info, BMMRES* status, const LayerSet& set,
+  // Does what the row of the refusing stage says (`set` is null before a set
+  // is held): answers null.
+  BitmapStorage* RefuseLoad(LoadStage stage, BitmapInfo* info, BMMRES* status, LayerSetBlocks* set,
                             BitmapStorage* storage, LoadStage* refusedAt);
 
   DocumentHeader header;  // the document the last info or load operation read
