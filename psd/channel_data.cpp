@@ -108,7 +108,7 @@ void LocateCanvasRows(ChannelRows& located, int64_t top, uint32_t rows, int32_t 
 }  // namespace
 
 int PsdReader::ReadLayerChannels(FILE* file, LayerRecord* record, ChannelLayout layout,
-                                 LoadContext& context) {
+                                 LoadContext& context) noexcept {
   KnowDocumentSize(context.documentSize, file);
   const uint64_t tableEntries = record->channelCount > 0 ? record->channelCount : 1;
   if (context.LocatesRows()) {
@@ -159,7 +159,7 @@ int PsdReader::ReadRawChannel(FILE* file, LayerRecord* record, int channel, Chan
 }
 
 int PsdReader::ReadRawRows(FILE* file, LayerRecord* record, int channel, uint32_t rows,
-                           uint32_t width, const LoadContext& context) {
+                           uint32_t width, const LoadContext& context) noexcept {
   uint64_t bytes = 0;
   if (!CheckedMul(rows, width, &bytes) || !BytesRemain(file, context.documentSize, bytes)) return 0;
   if (context.LocatesRows()) {
@@ -209,7 +209,7 @@ int PsdReader::ReadRleChannel(FILE* file, LayerRecord* record, int channel, Chan
 }
 
 int PsdReader::DecodeRleRows(const uint16_t* counts, FILE* file, LayerRecord* record, int channel,
-                             uint32_t rows, uint32_t width, LoadContext& context) {
+                             uint32_t rows, uint32_t width, LoadContext& context) noexcept {
   const uint64_t runsPerRow = (static_cast<uint64_t>(width) + kSamplesPerRun - 1) / kSamplesPerRun;
   uint64_t smallestRows = 0;
   if (!CheckedMul(runsPerRow * kSmallestRun, rows, &smallestRows) ||
@@ -229,7 +229,7 @@ int PsdReader::DecodeRleRows(const uint16_t* counts, FILE* file, LayerRecord* re
 }
 
 int PsdReader::LocateRleRows(const uint16_t* counts, FILE* file, LayerRecord* record, int channel,
-                             uint32_t rows, uint32_t width, LoadContext& context) {
+                             uint32_t rows, uint32_t width, LoadContext& context) noexcept {
   ChannelRows located = {};
   located.compression = kCompressionRle;
   located.width = width;

@@ -80,7 +80,7 @@ bool ReadName(FILE* file, int64_t size, LayerRecord* record, int64_t* consumed) 
 
 }  // namespace
 
-int PsdReader::ReadLayerRecord(FILE* file, LayerRecord* record, LoadContext& context) {
+int PsdReader::ReadLayerRecord(FILE* file, LayerRecord* record, LoadContext& context) noexcept {
   KnowDocumentSize(context.documentSize, file);
   std::memset(record, 0, sizeof *record);
   uint8_t fixed[18];

@@ -22,7 +22,7 @@ bool AnyDissolveKey(const LayerSet& set) {
 
 }  // namespace
 
-int PsdReader::ReadLayerSection(LayerSet& set, FILE* file, LoadContext& context) {
+int PsdReader::ReadLayerSection(LayerSet& set, FILE* file, LoadContext& context) noexcept {
   LayerSet read = {};
   if (!ReadLayerRecords(read, file, context)) return 0;
   LayerSetBlocks held;
@@ -34,7 +34,7 @@ int PsdReader::ReadLayerSection(LayerSet& set, FILE* file, LoadContext& context)
   return 1;
 }
 
-int PsdReader::ReadLayerRecords(LayerSet& set, FILE* file, LoadContext& context) {
+int PsdReader::ReadLayerRecords(LayerSet& set, FILE* file, LoadContext& context) noexcept {
   KnowDocumentSize(context.documentSize, file);
   const int64_t sectionStart = FilePosition(file);
   uint32_t sectionLength = 0;

@@ -56,7 +56,7 @@ BitmapStorage* PsdReader::LoadNotingRefusal(BitmapInfo* info, Bitmap* bitmap, BM
 }
 
 BitmapStorage* PsdReader::LoadFromOpenFile(BitmapInfo* info, Bitmap* bitmap, FILE* file,
-                                           BMMRES* status, LoadStage* refusedAt) {
+                                           BMMRES* status, LoadStage* refusedAt) noexcept {
   *status = 0;
   LoadContext context(compositorForm);
   context.documentSize = DocumentSize(file);

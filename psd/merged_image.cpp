@@ -7,7 +7,7 @@
 #include "psd/psd_reader.h"
 #include "psd/record_release.h"
 
-int PsdReader::ReadMergedImage(LayerSet& set, FILE* file, LoadContext& context) {
+int PsdReader::ReadMergedImage(LayerSet& set, FILE* file, LoadContext& context) noexcept {
   KnowDocumentSize(context.documentSize, file);
   // The record, then its parts: on a refusal the parts are freed first.
   MallocArray<LayerRecord> record;
