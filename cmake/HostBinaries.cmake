@@ -31,5 +31,5 @@ add_custom_target(Contrast DEPENDS host_binaries)
 add_library(plugin_loader STATIC ${CMAKE_CURRENT_LIST_DIR}/../host/loader/module_loader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../host/loader/pe_image.cpp)
 target_include_directories(plugin_loader PUBLIC ${HOST_INCLUDE})
-target_link_libraries(plugin_loader PUBLIC platform)
+target_link_libraries(plugin_loader PUBLIC platform PRIVATE common)
 plugins_warnings(plugin_loader)

@@ -1,6 +1,6 @@
 // The About box, dialog 101 of the module's resources.
+#include "common/module_entry.h"
 #include "contrast/contrast_filter.h"
-#include "contrast/module_entry.h"
 #include "contrast/module_texts.h"
 #include "host/core.h"
 
@@ -27,6 +27,6 @@ INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 }  // namespace
 
 int ContrastFilter::ShowAboutBox(HWND parent) {
-  return static_cast<int>(DialogBoxParamA(ModuleInstance, MAKEINTRESOURCEA(kAboutDialogId), parent,
-                                          AboutDialogProc, 0));
+  return static_cast<int>(
+      DialogBoxParamA(ModuleInstance(), MAKEINTRESOURCEA(kAboutDialogId), parent, AboutDialogProc, 0));
 }

@@ -1,6 +1,6 @@
 // The pixel pass: every row of the source bitmap through the transfer table.
+#include "common/owned_array.h"
 #include "contrast/contrast_filter.h"
-#include "psd/owned_array.h"
 
 namespace {
 

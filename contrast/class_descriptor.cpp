@@ -3,8 +3,8 @@
 
 #include <new>
 
+#include "common/module_entry.h"
 #include "contrast/contrast_filter.h"
-#include "contrast/module_entry.h"
 #include "contrast/module_texts.h"
 
 ContrastClassDescriptor ContrastClassDesc;

@@ -1,7 +1,7 @@
 // Construction, destruction and identity answers of the filter.
+#include "common/module_entry.h"
 #include "contrast/contrast_filter.h"
 
-#include "contrast/module_entry.h"
 #include "contrast/module_texts.h"
 
 ContrastFilter::ContrastFilter()

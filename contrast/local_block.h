@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
+#include "common/owned_array.h"
 #include "platform/win.h"
-#include "psd/owned_array.h"
 
 template <typename T>
 void FreeLocalBlock(T* items) {

@@ -1,5 +1,6 @@
-// Library entry point, module texts and the four exports the host asks.
-#include "contrast/module_entry.h"
+// The filter module's library entry, its module-wide values and the four
+// exports the host looks up.
+#include "common/module_entry.h"
 
 #include "contrast/class_descriptor.h"
 #include "contrast/module_texts.h"
@@ -7,15 +8,17 @@
 #include "host/classdesc.h"
 #include "host/core.h"
 
-HINSTANCE ModuleInstance = nullptr;
-bool ControlsInitialised = false;
-char TextBuffer[kTextBufferSize];
+namespace {
 
-const char* LoadModuleText(unsigned id) {
-  if (ModuleInstance == nullptr) return nullptr;
-  if (LoadStringA(ModuleInstance, id, TextBuffer, kTextBufferSize) <= 0) return nullptr;
-  return TextBuffer;
-}
+ModuleEntry entry;
+// The host's custom controls are registered with the first attach only.
+bool controlsInitialised = false;
+
+}  // namespace
+
+HINSTANCE ModuleInstance() { return entry.Instance(); }
+
+char* LoadModuleText(unsigned id) { return entry.LoadText(id); }
 
 // Windows finds the entry through the C runtime's startup, so it is not
 // exported there; the headless platform looks it up by name.
@@ -26,21 +29,12 @@ MODULE_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reser
 #endif
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
-  switch (reason) {
-    case DLL_PROCESS_ATTACH:
-      if (ModuleInstance != nullptr) return FALSE;  // one handle per load
-      ModuleInstance = instance;
-      if (!ControlsInitialised) {
-        ControlsInitialised = true;
-        InitCustomControls(ModuleInstance);
-      }
-      return TRUE;
-    case DLL_PROCESS_DETACH:
-      ModuleInstance = nullptr;
-      return TRUE;
-    default:
-      return TRUE;
+  if (!entry.LibraryEntry(instance, reason)) return FALSE;
+  if (reason == DLL_PROCESS_ATTACH && !controlsInitialised) {
+    controlsInitialised = true;
+    InitCustomControls(instance);
   }
+  return TRUE;
 }
 
 MODULE_EXPORT const char* LibDescription() { return LoadModuleText(kTextDescription); }

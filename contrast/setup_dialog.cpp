@@ -1,8 +1,8 @@
 // The setup dialog, dialog 102: two spinners with their edit controls and the
 // "Absolute" / "Derived" radio buttons. The values go straight into the
 // filter's settings on OK; the table is built at the next pass.
+#include "common/module_entry.h"
 #include "contrast/contrast_filter.h"
-#include "contrast/module_entry.h"
 #include "contrast/module_texts.h"
 #include "host/core.h"
 
@@ -31,7 +31,7 @@ ISpinnerControl* SetUpSpinner(HWND dialog, int spinnerId, int editId, float valu
 
 int ContrastFilter::ShowSetupDialog(HWND parent) {
   const INT_PTR result =
-      DialogBoxParamA(ModuleInstance, MAKEINTRESOURCEA(kSetupDialogId), parent, SetupDialogProc,
+      DialogBoxParamA(ModuleInstance(), MAKEINTRESOURCEA(kSetupDialogId), parent, SetupDialogProc,
                       reinterpret_cast<LPARAM>(this));
   SetupFilter = nullptr;
   return static_cast<int>(result);

@@ -1,4 +1,5 @@
 // The About box: dialog resource 101, modal over the host's window.
+#include "common/module_entry.h"
 #include "host/core.h"
 #include "psd/module_text.h"
 #include "psd/psd_reader.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/checked_size.h"
 #include "psd/channel_geometry.h"
-#include "psd/checked_size.h"
 #include "psd/file_io.h"
 #include "psd/packbits_row.h"
 

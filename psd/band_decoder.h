@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/owned_array.h"
 #include "psd/layer_set.h"
-#include "psd/owned_array.h"
 
 // Row y of the view holds the sample of canvas column x at Row(y)[x - origin].
 struct ChannelView {

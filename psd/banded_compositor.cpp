@@ -33,13 +33,13 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/owned_array.h"
 #include "psd/banded_dissolve.h"
 #include "psd/banded_mix_wide.h"
 #include "psd/banded_plan.h"
 #include "psd/banded_record_fetch.h"
 #include "psd/banded_record_row.h"
 #include "psd/banded_work.h"
-#include "psd/owned_array.h"
 #include "psd/psd_reader.h"
 
 namespace {

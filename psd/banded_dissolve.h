@@ -10,10 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/owned_array.h"
 #include "psd/banded_plan.h"
 #include "psd/banded_record_fetch.h"
 #include "psd/layer_set.h"
-#include "psd/owned_array.h"
 
 // The numbers of one band and, per pixel of the band, the index of its next.
 struct DissolveDraws {

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "common/owned_array.h"
 #include "psd/blend_keys.h"
 #include "psd/layer_set.h"
-#include "psd/owned_array.h"
 
 // Blending-range weights by sample: the gray ramp by the sum of the three
 // samples, and each channel's own ramp where it has a pair.

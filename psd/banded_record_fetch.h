@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/owned_array.h"
 #include "psd/band_decoder.h"
 #include "psd/banded_plan.h"
 #include "psd/layer_set.h"
-#include "psd/owned_array.h"
 
 // The channel slots of a band: a record's colour, transparency and mask, and
 // the transparency of the clipping base, which outlives the base's own pass.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "common/owned_array.h"
 #include "psd/band_decoder.h"
 #include "psd/banded_plan.h"
 #include "psd/banded_record_fetch.h"
@@ -14,7 +15,6 @@
 #include "psd/blend_constants.h"
 #include "psd/dissolve.h"
 #include "psd/layer_set.h"
-#include "psd/owned_array.h"
 #include "psd/range_weights.h"
 
 // Weights by sample and alpha, for the record being drawn.

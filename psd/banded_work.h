@@ -9,12 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/owned_array.h"
 #include "psd/banded_dissolve.h"
 #include "psd/banded_plan.h"
 #include "psd/banded_record_fetch.h"
 #include "psd/banded_weights.h"
 #include "psd/layer_set.h"
-#include "psd/owned_array.h"
 
 struct BandedWork {
   int width = 0;          // the canvas width

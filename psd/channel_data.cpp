@@ -1,13 +1,11 @@
 // Channel image data: the per-layer layout (one compression word per
 // channel) and the merged-image layout (one word for all channels), raw or
 // run-length (PackBits).
-#include <cstdlib>
-
+#include "common/checked_size.h"
+#include "common/owned_array.h"
 #include "psd/byte_order.h"
 #include "psd/channel_geometry.h"
-#include "psd/checked_size.h"
 #include "psd/file_io.h"
-#include "psd/owned_array.h"
 #include "psd/packbits_row.h"
 #include "psd/psd_reader.h"
 #include "psd/record_release.h"
@@ -80,13 +78,12 @@ bool AllocateRows(LayerRecord* record, int channel, uint32_t rows, uint32_t widt
   if (!table) return false;
   record->planes[channel] = table;
   if (HoldsNoRows(geometry)) return true;
+  ChannelRowsHolder held(record, channel);
   for (uint32_t r = 0; r < rows; ++r) {
     table[r] = static_cast<SampleRow>(AllocateBytes(width));
-    if (!table[r]) {
-      FreeChannelRows(record, channel);
-      return false;
-    }
+    if (!table[r]) return false;
   }
+  held.Disown();
   return true;
 }
 
@@ -111,7 +108,7 @@ void LocateCanvasRows(ChannelRows& located, int64_t top, uint32_t rows, int32_t 
 }  // namespace
 
 int PsdReader::ReadLayerChannels(FILE* file, LayerRecord* record, ChannelLayout layout,
-                                 LoadContext& context) {
+                                 LoadContext& context) noexcept {
   KnowDocumentSize(context.documentSize, file);
   const uint64_t tableEntries = record->channelCount > 0 ? record->channelCount : 1;
   if (context.LocatesRows()) {
@@ -121,14 +118,14 @@ int PsdReader::ReadLayerChannels(FILE* file, LayerRecord* record, ChannelLayout 
     record->planes = static_cast<ChannelPlanes*>(AllocateZeroed(tableEntries, sizeof(ChannelPlanes)));
     if (!record->planes) return 0;
   }
+  // The table and every channel read so far are freed on a refusal.
+  RecordPlanes held;
+  held.Reset(record);
   const bool perLayer = layout == ChannelLayout::kPerLayer;
   const int steps = perLayer ? record->channelCount : 1;
   for (int i = 0; i < steps; ++i) {
     if (perLayer && !DecodedInLayerLayout(*record, i)) {
-      if (!SeekRelative(file, record->channelInfo[i].dataLength)) {
-        FreeRecordPlanes(record);
-        return 0;
-      }
+      if (!SeekRelative(file, record->channelInfo[i].dataLength)) return 0;
       continue;
     }
     uint16_t compression = 0;
@@ -142,11 +139,9 @@ int PsdReader::ReadLayerChannels(FILE* file, LayerRecord* record, ChannelLayout 
         ok = 0;
       }
     }
-    if (!ok) {
-      FreeRecordPlanes(record);
-      return 0;
-    }
+    if (!ok) return 0;
   }
+  held.Disown();
   return 1;
 }
 
@@ -164,7 +159,7 @@ int PsdReader::ReadRawChannel(FILE* file, LayerRecord* record, int channel, Chan
 }
 
 int PsdReader::ReadRawRows(FILE* file, LayerRecord* record, int channel, uint32_t rows,
-                           uint32_t width, const LoadContext& context) {
+                           uint32_t width, const LoadContext& context) noexcept {
   uint64_t bytes = 0;
   if (!CheckedMul(rows, width, &bytes) || !BytesRemain(file, context.documentSize, bytes)) return 0;
   if (context.LocatesRows()) {
@@ -181,12 +176,11 @@ int PsdReader::ReadRawRows(FILE* file, LayerRecord* record, int channel, uint32_
   }
   if (!AllocateRows(record, channel, rows, width)) return 0;
   if (width == 0) return 1;
+  ChannelRowsHolder held(record, channel);
   for (uint32_t r = 0; r < rows; ++r) {
-    if (!ReadBytes(file, record->planes[channel][r], width)) {
-      FreeChannelRows(record, channel);
-      return 0;
-    }
+    if (!ReadBytes(file, record->planes[channel][r], width)) return 0;
   }
+  held.Disown();
   return 1;
 }
 
@@ -215,7 +209,7 @@ int PsdReader::ReadRleChannel(FILE* file, LayerRecord* record, int channel, Chan
 }
 
 int PsdReader::DecodeRleRows(const uint16_t* counts, FILE* file, LayerRecord* record, int channel,
-                             uint32_t rows, uint32_t width, LoadContext& context) {
+                             uint32_t rows, uint32_t width, LoadContext& context) noexcept {
   const uint64_t runsPerRow = (static_cast<uint64_t>(width) + kSamplesPerRun - 1) / kSamplesPerRun;
   uint64_t smallestRows = 0;
   if (!CheckedMul(runsPerRow * kSmallestRun, rows, &smallestRows) ||
@@ -225,18 +219,17 @@ int PsdReader::DecodeRleRows(const uint16_t* counts, FILE* file, LayerRecord* re
     return LocateRleRows(counts, file, record, channel, rows, width, context);
   if (!AllocateRows(record, channel, rows, width)) return 0;
   RowTable table = record->planes[channel];
+  ChannelRowsHolder held(record, channel);
   for (uint32_t r = 0; r < rows; ++r) {
     const uint16_t count = CountOf(counts, r);
-    if (!DecodePackBitsRow(file, count, width == 0 ? nullptr : table[r], width)) {
-      FreeChannelRows(record, channel);
-      return 0;
-    }
+    if (!DecodePackBitsRow(file, count, width == 0 ? nullptr : table[r], width)) return 0;
   }
+  held.Disown();
   return 1;
 }
 
 int PsdReader::LocateRleRows(const uint16_t* counts, FILE* file, LayerRecord* record, int channel,
-                             uint32_t rows, uint32_t width, LoadContext& context) {
+                             uint32_t rows, uint32_t width, LoadContext& context) noexcept {
   ChannelRows located = {};
   located.compression = kCompressionRle;
   located.width = width;
@@ -246,17 +239,16 @@ int PsdReader::LocateRleRows(const uint16_t* counts, FILE* file, LayerRecord* re
   // Located rows begin after the rows above the canvas; the table also holds
   // where the last located row ends.
   const int64_t skipped = located.firstRow - top;
+  MallocArray<int64_t> starts;
   if (located.rowCount > 0) {
-    located.starts = static_cast<int64_t*>(AllocateZeroed(located.rowCount + 1, sizeof(int64_t)));
-    if (!located.starts) return 0;
+    if (!starts.AllocateZeroed(static_cast<uint64_t>(located.rowCount) + 1)) return 0;
+    located.starts = starts.Get();
   }
   const int ok = context.channelIntake == ChannelIntake::kLocateScanned
                      ? ScanRleRows(counts, file, rows, skipped, located)
                      : PlaceRleRows(counts, file, rows, skipped, located, context);
-  if (!ok) {
-    std::free(located.starts);
-    return 0;
-  }
+  if (!ok) return 0;
+  located.starts = starts.Disown();
   record->channelRows[channel] = located;
   return 1;
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "psd/checked_size.h"
+#include "common/checked_size.h"
 #include "psd/layer_set.h"
 
 struct ChannelGeometry {

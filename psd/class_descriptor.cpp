@@ -1,6 +1,7 @@
 // PsdClassDesc: tells the host about the reader class and makes readers.
 #include <new>
 
+#include "common/module_entry.h"
 #include "psd/class_descriptor.h"
 #include "psd/module_text.h"
 #include "psd/psd_reader.h"

@@ -1,8 +1,8 @@
 // The two sections between the header and the layers: the colour mode data
 // (the palette of an indexed document) and the image resources (skipped).
+#include "common/owned_array.h"
 #include "psd/byte_order.h"
 #include "psd/file_io.h"
-#include "psd/owned_array.h"
 #include "psd/psd_reader.h"
 
 namespace {

@@ -6,12 +6,12 @@
 // float operands and rounded to single once, where it is stored. None is
 // clamped, so an inverted mask sample of 255 gives 1 - 255 × c, a tiny
 // negative number, exactly as the arithmetic says.
+#include "common/owned_array.h"
 #include "psd/band_decoder.h"
 #include "psd/band_rows.h"
 #include "psd/blend_constants.h"
 #include "psd/blend_modes.h"
 #include "psd/channel_geometry.h"
-#include "psd/owned_array.h"
 #include "psd/packbits_row.h"
 #include "psd/psd_reader.h"
 #include "psd/range_weights.h"

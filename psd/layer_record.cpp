@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/checked_size.h"
 #include "psd/byte_order.h"
-#include "psd/checked_size.h"
 #include "psd/file_io.h"
 #include "psd/psd_reader.h"
 #include "psd/record_release.h"
@@ -80,7 +80,7 @@ bool ReadName(FILE* file, int64_t size, LayerRecord* record, int64_t* consumed) 
 
 }  // namespace
 
-int PsdReader::ReadLayerRecord(FILE* file, LayerRecord* record, LoadContext& context) {
+int PsdReader::ReadLayerRecord(FILE* file, LayerRecord* record, LoadContext& context) noexcept {
   KnowDocumentSize(context.documentSize, file);
   std::memset(record, 0, sizeof *record);
   uint8_t fixed[18];
@@ -97,6 +97,9 @@ int PsdReader::ReadLayerRecord(FILE* file, LayerRecord* record, LoadContext& con
   SwapBytes16(record->channelCount);
   if (!ExtentsFit(record->top, record->left, record->bottom, record->right)) return 0;
 
+  // What the record holds so far is freed on every refusal below.
+  RecordParts parts;
+  parts.Reset(record);
   if (record->channelCount > 0) {
     if (!BytesRemain(file, context.documentSize, 6ull * record->channelCount)) return 0;
     record->channelInfo =
@@ -104,18 +107,12 @@ int PsdReader::ReadLayerRecord(FILE* file, LayerRecord* record, LoadContext& con
     if (!record->channelInfo) return 0;
     for (int k = 0; k < record->channelCount; ++k) {
       ChannelInfo& info = record->channelInfo[k];
-      if (!ReadBigEndian(file, &info.id) || !ReadBigEndian(file, &info.dataLength)) {
-        FreeRecordParts(record);
-        return 0;
-      }
+      if (!ReadBigEndian(file, &info.id) || !ReadBigEndian(file, &info.dataLength)) return 0;
     }
   }
 
   uint8_t blend[16];
-  if (!ReadBytes(file, blend, sizeof blend)) {
-    FreeRecordParts(record);
-    return 0;
-  }
+  if (!ReadBytes(file, blend, sizeof blend)) return 0;
   std::memcpy(record->blendSignature, blend + 0, 4);
   std::memcpy(record->blendKey.code, blend + 4, 4);
   record->opacity = blend[8];
@@ -129,19 +126,15 @@ int PsdReader::ReadLayerRecord(FILE* file, LayerRecord* record, LoadContext& con
     int64_t consumed = 0;
     if (!ReadMaskBlock(file, record, &consumed) ||
         !ReadRangesBlock(file, context.documentSize, record, &consumed) ||
-        !ReadName(file, context.documentSize, record, &consumed)) {
-      FreeRecordParts(record);
+        !ReadName(file, context.documentSize, record, &consumed))
       return 0;
-    }
     // The next record starts at the declared end of this one's extra data,
     // whatever the blocks inside held: forwards past further layer
     // information, backwards when the blocks ran past the declared length.
     SeekRelative(file, static_cast<int64_t>(record->extraDataLength) - consumed);
   }
 
-  if (!ResolveChannelRoles(record)) {
-    FreeRecordParts(record);
-    return 0;
-  }
+  if (!ResolveChannelRoles(record)) return 0;
+  parts.Disown();
   return 1;
 }

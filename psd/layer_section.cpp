@@ -1,10 +1,8 @@
 // The layer and mask section: the layer count and every layer record, then
 // every layer's channel data in record order.
-#include <cstdlib>
-
+#include "common/checked_size.h"
 #include "psd/blend_keys.h"
 #include "psd/byte_order.h"
-#include "psd/checked_size.h"
 #include "psd/file_io.h"
 #include "psd/psd_reader.h"
 #include "psd/record_release.h"
@@ -24,19 +22,19 @@ bool AnyDissolveKey(const LayerSet& set) {
 
 }  // namespace
 
-int PsdReader::ReadLayerSection(LayerSet& set, FILE* file, LoadContext& context) {
+int PsdReader::ReadLayerSection(LayerSet& set, FILE* file, LoadContext& context) noexcept {
   LayerSet read = {};
   if (!ReadLayerRecords(read, file, context)) return 0;
+  LayerSetBlocks held;
+  held.Reset(&read);
   // A section without layers holds no channel data.
-  if (read.count > 0 && !ReadAllLayerChannels(read, file, context)) {
-    ReleaseLayerSet(read);
-    return 0;
-  }
+  if (read.count > 0 && !ReadAllLayerChannels(read, file, context)) return 0;
+  held.Disown();
   set = read;
   return 1;
 }
 
-int PsdReader::ReadLayerRecords(LayerSet& set, FILE* file, LoadContext& context) {
+int PsdReader::ReadLayerRecords(LayerSet& set, FILE* file, LoadContext& context) noexcept {
   KnowDocumentSize(context.documentSize, file);
   const int64_t sectionStart = FilePosition(file);
   uint32_t sectionLength = 0;
@@ -69,13 +67,15 @@ int PsdReader::ReadLayerRecords(LayerSet& set, FILE* file, LoadContext& context)
   LayerRecord* records = static_cast<LayerRecord*>(AllocateZeroed(count, sizeof(LayerRecord)));
   if (!records) return 0;
   LayerSet built = {records, 0, sectionEnd, context.LocatesRows() ? file : nullptr};
+  // On a refusal the records read completely are freed with the array; the
+  // refused record has freed its own parts.
+  LayerSetBlocks held;
+  held.Reset(&built);
   for (int32_t i = 0; i < count; ++i) {
-    if (!ReadLayerRecord(file, &records[i], context)) {
-      ReleaseLayerSet(built);  // the records read completely
-      return 0;
-    }
+    if (!ReadLayerRecord(file, &records[i], context)) return 0;
     built.count = i + 1;
   }
+  held.Disown();
   set = built;
   return 1;
 }

@@ -1,5 +1,7 @@
 // The in-memory layers of a document: filled by the layer section and channel
-// readers, read by the compositor, freed by ReleaseLayerSet.
+// readers, read by the compositor. A set the reader builds owns its blocks,
+// freed by FreeLayerSet (record_release.h); one a test builds over memory of
+// its own owns nothing.
 #pragma once
 
 #include <cstdint>

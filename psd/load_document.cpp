@@ -6,10 +6,10 @@
 // storage destroyed and, last, the file closed by its holder.
 #include <cstdio>
 
+#include "common/owned_array.h"
 #include "psd/file_holder.h"
 #include "psd/file_io.h"
 #include "psd/image_type.h"
-#include "psd/owned_array.h"
 #include "psd/psd_reader.h"
 
 namespace {
@@ -46,37 +46,40 @@ BitmapStorage* PsdReader::LoadNotingRefusal(BitmapInfo* info, Bitmap* bitmap, BM
                                             LoadStage* refusedAt) {
   *status = 0;
   if (openState != 0)
-    return RefuseLoad(LoadStage::kOpenState, info, status, {}, nullptr, refusedAt);
+    return RefuseLoad(LoadStage::kOpenState, info, status, nullptr, nullptr, refusedAt);
   ReadBuffer buffer;
   FileHolder holder(std::fopen(info->path, "rb"));
   if (holder.Get() == nullptr)
-    return RefuseLoad(LoadStage::kOpenFile, info, status, {}, nullptr, refusedAt);
+    return RefuseLoad(LoadStage::kOpenFile, info, status, nullptr, nullptr, refusedAt);
   buffer.Attach(holder.Get());
   return LoadFromOpenFile(info, bitmap, holder.Get(), status, refusedAt);
 }
 
 BitmapStorage* PsdReader::LoadFromOpenFile(BitmapInfo* info, Bitmap* bitmap, FILE* file,
-                                           BMMRES* status, LoadStage* refusedAt) {
+                                           BMMRES* status, LoadStage* refusedAt) noexcept {
   *status = 0;
   LoadContext context(compositorForm);
   context.documentSize = DocumentSize(file);
   BitmapStorage* storage = nullptr;
   LayerSet set = {};
+  // The set's blocks go when the load ends, after the storage's info is
+  // copied; a refused load frees them where its row says.
+  LayerSetBlocks held;
+  held.Reset(&set);
   const LoadStage refused = RunLoadStages(info, bitmap, file, context, &storage, set);
   if (refused != LoadStage::kNone)
-    return RefuseLoad(refused, info, status, set, storage, refusedAt);
+    return RefuseLoad(refused, info, status, &held, storage, refusedAt);
   if (refusedAt != nullptr) *refusedAt = LoadStage::kNone;
   storage->info.CopyImageInfo(info);
-  ReleaseLayerSet(set);
   return storage;
 }
 
 BitmapStorage* PsdReader::RefuseLoad(LoadStage stage, BitmapInfo* info, BMMRES* status,
-                                     const LayerSet& set, BitmapStorage* storage,
+                                     LayerSetBlocks* set, BitmapStorage* storage,
                                      LoadStage* refusedAt) {
   const LoadFailure& failure = FailureAt(stage);
   *status = ReportLoadFailure(*this, info, failure.report);
-  if (failure.layerSet == LayerSetOnFailure::kReleased) ReleaseLayerSet(set);
+  if (failure.layerSet == LayerSetOnFailure::kReleased && set) set->Drop();
   if (failure.storage == StorageOnFailure::kDestroyed) delete storage;
   if (refusedAt != nullptr) *refusedAt = stage;
   return nullptr;

@@ -1,6 +1,7 @@
 // The table of a load's failures and the report each one makes.
 #include "psd/load_failures.h"
 
+#include "common/module_entry.h"
 #include "psd/module_text.h"
 
 namespace {

@@ -1,5 +1,7 @@
-// Module-wide values of the reader module, its library entry, its text loader
-// and the four exports the host looks up.
+// The reader module's library entry, its module-wide values and the four
+// exports the host looks up.
+#include "common/module_entry.h"
+
 #include "host/api.h"
 #include "host/classdesc.h"
 #include "psd/class_descriptor.h"
@@ -7,21 +9,16 @@
 
 namespace {
 
-HINSTANCE moduleInstance = nullptr;
-// Every text answer of the module is loaded here, valid until the next one.
-char textBuffer[256];
+ModuleEntry entry;
 
 }  // namespace
 
-HINSTANCE ModuleInstance() { return moduleInstance; }
+HINSTANCE ModuleInstance() { return entry.Instance(); }
 
-char* LoadModuleText(unsigned id) {
-  if (!moduleInstance) return nullptr;
-  if (LoadStringA(moduleInstance, id, textBuffer, static_cast<int>(sizeof textBuffer)) <= 0)
-    return nullptr;
-  return textBuffer;
-}
+char* LoadModuleText(unsigned id) { return entry.LoadText(id); }
 
+// Windows finds the entry through the C runtime's startup, so it is not
+// exported there; the headless platform looks it up by name.
 #if defined(_WIN32)
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 #else
@@ -29,18 +26,7 @@ MODULE_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reser
 #endif
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
-  switch (reason) {
-    case DLL_PROCESS_ATTACH:
-      // One attach per load: a second one while the handle is held is refused.
-      if (moduleInstance) return FALSE;
-      moduleInstance = instance;
-      return TRUE;
-    case DLL_PROCESS_DETACH:
-      moduleInstance = nullptr;
-      return TRUE;
-    default:
-      return TRUE;
-  }
+  return entry.LibraryEntry(instance, reason);
 }
 
 MODULE_EXPORT const char* LibDescription() { return LoadModuleText(kTextLongName); }

@@ -1,7 +1,5 @@
-// Module-wide values of the reader module and the loader of its string table.
+// The ids of the reader module's string table (psd.rc).
 #pragma once
-
-#include "platform/win.h"
 
 // String table ids.
 enum : unsigned {
@@ -12,10 +10,3 @@ enum : unsigned {
   kTextUnsupported = 5,  // "Unsupported PSD Image File"
 };
 
-// The module instance handle: null before process attach and after detach.
-HINSTANCE ModuleInstance();
-
-// Loads string `id` into the module's one 256-byte text buffer and answers it,
-// or null when the instance handle is not set or the string is missing or
-// empty. The text stays valid only until the next text is loaded.
-char* LoadModuleText(unsigned id);

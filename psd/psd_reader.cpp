@@ -1,5 +1,6 @@
 // The reader's identity and text operations and the operations it answers
 // with fixed values.
+#include "common/module_entry.h"
 #include "psd/module_text.h"
 #include "psd/psd_reader.h"
 

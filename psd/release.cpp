@@ -40,12 +40,20 @@ void FreeRecordParts(LayerRecord* record) {
   record->name = nullptr;
 }
 
-void PsdReader::ReleaseLayerSet(const LayerSet& set) {
-  if (!set.records) return;
-  for (int32_t i = 0; i < set.count; ++i) {
-    // Planes first: the row count of a user mask comes from the record's mask.
-    FreeRecordPlanes(&set.records[i]);
-    FreeRecordParts(&set.records[i]);
+void FreeLayerSet(LayerSet* set) {
+  if (set->records) {
+    for (int32_t i = 0; i < set->count; ++i) {
+      // Planes first: the row count of a user mask comes from the record's mask.
+      FreeRecordPlanes(&set->records[i]);
+      FreeRecordParts(&set->records[i]);
+    }
+    std::free(set->records);
   }
-  std::free(set.records);
+  set->records = nullptr;
+  set->count = 0;
+}
+
+void PsdReader::ReleaseLayerSet(const LayerSet& set) {
+  LayerSet released = set;
+  FreeLayerSet(&released);
 }

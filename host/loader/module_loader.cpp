@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <type_traits>
+
+#include "common/owned_array.h"
 
 #ifdef _WIN32
 #include "pe_image.h"
@@ -39,17 +42,13 @@ constexpr const char* kNoSuchFile = "no such file";
 constexpr const char* kFolder = "a folder, not a module file";
 
 #ifdef _WIN32
-// Module files are named in UTF-8; null when the path is not UTF-8 (the ANSI
-// call takes it then) or memory ran out.
-wchar_t* WidePath(const char* path) {
+// Module files are named in UTF-8; `wide` holds nothing when the path is not
+// UTF-8 (the ANSI call takes it then) or memory ran out.
+void WidePath(const char* path, OwnedArray<wchar_t>* wide) {
   const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-  if (length <= 0) return nullptr;
-  wchar_t* wide = new (std::nothrow) wchar_t[static_cast<size_t>(length)];
-  if (wide && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, length) != length) {
-    delete[] wide;
-    return nullptr;
-  }
-  return wide;
+  if (length <= 0 || !wide->Allocate(static_cast<size_t>(length))) return;
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide->Get(), length) != length)
+    wide->Drop();
 }
 
 // The system's text for `code` in UTF-8, without its closing full stop.
@@ -68,25 +67,22 @@ void SetSystemText(DWORD code, char* error, size_t errorSize) {
   error[end] = '\0';
 }
 
-// The whole module file, for a look at its headers; null when it can't be read.
-unsigned char* ReadModuleFile(const wchar_t* wide, const char* path, size_t* size) {
+// The whole module file, for a look at its headers; `bytes` holds nothing
+// when it can't be read.
+void ReadModuleFile(const wchar_t* wide, const char* path, OwnedArray<unsigned char>* bytes, size_t* size) {
   HANDLE file = wide ? CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)
                      : CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  if (file == INVALID_HANDLE_VALUE) return;
   constexpr LONGLONG kLargestRead = 256 << 20;  // far larger than any module
   LARGE_INTEGER length;
-  unsigned char* bytes = nullptr;
   DWORD got = 0;
-  if (GetFileSizeEx(file, &length) && length.QuadPart <= kLargestRead)
-    bytes = new (std::nothrow) unsigned char[static_cast<size_t>(length.QuadPart) + 1];
-  if (bytes && (!ReadFile(file, bytes, static_cast<DWORD>(length.QuadPart), &got, nullptr) ||
-                got != static_cast<DWORD>(length.QuadPart))) {
-    delete[] bytes;
-    bytes = nullptr;
-  }
+  if (GetFileSizeEx(file, &length) && length.QuadPart <= kLargestRead &&
+      bytes->Allocate(static_cast<size_t>(length.QuadPart) + 1) &&
+      (!ReadFile(file, bytes->Get(), static_cast<DWORD>(length.QuadPart), &got, nullptr) ||
+       got != static_cast<DWORD>(length.QuadPart)))
+    bytes->Drop();
   CloseHandle(file);
   *size = got;
-  return bytes;
 }
 
 // The first imported library the system does not find where it would look
@@ -120,12 +116,12 @@ void ExplainRefusal(const wchar_t* wide, const char* path, DWORD code, char* err
     return;
   }
   size_t size = 0;
-  unsigned char* bytes = ReadModuleFile(wide, path, &size);
-  const PeKind kind = bytes ? ClassifyPe(bytes, size) : PeKind::kPe32X86;
+  OwnedArray<unsigned char> bytes;
+  ReadModuleFile(wide, path, &bytes, &size);
+  const PeKind kind = bytes.Held() ? ClassifyPe(bytes.Get(), size) : PeKind::kPe32X86;
   MissingLibrary missing;
-  if (bytes && kind == PeKind::kPe32X86 && code == ERROR_MOD_NOT_FOUND)
-    ForEachImportedLibrary(bytes, size, SystemFindsLibrary, &missing);
-  delete[] bytes;
+  if (bytes.Held() && kind == PeKind::kPe32X86 && code == ERROR_MOD_NOT_FOUND)
+    ForEachImportedLibrary(bytes.Get(), size, SystemFindsLibrary, &missing);
   if (kind != PeKind::kPe32X86) SetError(error, errorSize, "%s", PeKindRefusal(kind));
   else if (missing.name[0]) SetError(error, errorSize, "a library it needs is missing: %s", missing.name);
   else if (code == ERROR_MOD_NOT_FOUND)
@@ -135,14 +131,14 @@ void ExplainRefusal(const wchar_t* wide, const char* path, DWORD code, char* err
 }
 
 HINSTANCE OpenModuleFile(const char* path, char* error, size_t errorSize) {
-  wchar_t* wide = WidePath(path);
+  OwnedArray<wchar_t> wide;
+  WidePath(path, &wide);
   // No box of the system's for a missing library: the caller is told instead.
   const UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  HINSTANCE handle = wide ? LoadLibraryW(wide) : LoadLibraryA(path);
+  HINSTANCE handle = wide.Held() ? LoadLibraryW(wide.Get()) : LoadLibraryA(path);
   const DWORD code = GetLastError();
   SetErrorMode(mode);
-  if (!handle) ExplainRefusal(wide, path, code, error, errorSize);
-  delete[] wide;
+  if (!handle) ExplainRefusal(wide.Get(), path, code, error, errorSize);
   return handle;
 }
 #else
@@ -189,6 +185,9 @@ void CloseModuleFile(HINSTANCE handle) {
 #endif
 }
 
+// The open module file, closed when its holder goes.
+using ModuleFile = OwnedHandle<std::remove_pointer<HINSTANCE>::type, CloseModuleFile>;
+
 #ifndef _WIN32
 // Windows runs a module's process attach once however often it is loaded, and
 // its detach when the last load is freed; the dynamic loader hands out the
@@ -232,6 +231,12 @@ bool DropLoad(HINSTANCE handle) {
   }
   return false;
 }
+
+void ForgetLoad(HINSTANCE handle) { DropLoad(handle); }
+
+// A load counted by AddLoad, dropped when its holder goes (without process
+// detach: the holder goes only when the attach did not happen or was refused).
+using CountedLoad = OwnedHandle<std::remove_pointer<HINSTANCE>::type, ForgetLoad>;
 #endif
 
 template <typename Fn>
@@ -282,33 +287,34 @@ LoadedModule* LoadPluginModule(const char* path, char* error, size_t errorSize) 
     SetError(error, errorSize, "%s", "no module path");
     return nullptr;
   }
-  LoadedModule* module = new (std::nothrow) LoadedModule{};
-  if (!module) {
+  // Each step's holder undoes it on a refusal, the last step's first: the
+  // load counted, the file closed, the record freed.
+  OwnedObject<LoadedModule> record;
+  if (!record.Reset(new (std::nothrow) LoadedModule{})) {
     SetError(error, errorSize, "%s", "out of memory loading the module");
     return nullptr;
   }
-  module->handle = OpenModuleFile(path, error, errorSize);
-  if (!module->handle) {
-    delete module;
-    return nullptr;
-  }
-  FindExport(module->handle, "DllMain", &module->libraryEntry);
+  ModuleFile file;
+  if (!file.Reset(OpenModuleFile(path, error, errorSize))) return nullptr;
+  record->handle = file.Get();
+  FindExport(record->handle, "DllMain", &record->libraryEntry);
 #ifndef _WIN32
   bool first = false;
-  if (!AddLoad(module->handle, &first)) {
+  if (!AddLoad(record->handle, &first)) {
     SetError(error, errorSize, "%s", "out of memory loading the module");
-    CloseModuleFile(module->handle);
-    delete module;
     return nullptr;
   }
-  if (first && !CallLibraryEntry(module, DLL_PROCESS_ATTACH)) {
+  CountedLoad counted;
+  counted.Reset(record->handle);
+  if (first && !CallLibraryEntry(record.Get(), DLL_PROCESS_ATTACH)) {
     SetError(error, errorSize, "%s", kEntryRefused);
-    DropLoad(module->handle);
-    CloseModuleFile(module->handle);
-    delete module;
     return nullptr;
   }
+  counted.Disown();
 #endif
+  // Attached: from here the module is undone as every loaded one is.
+  file.Disown();
+  LoadedModule* module = record.Disown();
   if (!FindPluginExports(module, error, errorSize)) {
     UnloadPluginModule(module);
     return nullptr;
@@ -318,11 +324,14 @@ LoadedModule* LoadPluginModule(const char* path, char* error, size_t errorSize) 
 
 void UnloadPluginModule(LoadedModule* module) {
   if (!module) return;
+  // The file is closed, then the record freed, as their holders go.
+  OwnedObject<LoadedModule> record;
+  record.Reset(module);
+  ModuleFile file;
+  file.Reset(module->handle);
 #ifndef _WIN32
   if (DropLoad(module->handle)) CallLibraryEntry(module, DLL_PROCESS_DETACH);
 #endif
-  CloseModuleFile(module->handle);
-  delete module;
 }
 
 BOOL CallLibraryEntry(LoadedModule* module, DWORD reason) {

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "common/module_entry.h"
 #include "contrast/contrast_filter.h"
-#include "contrast/module_entry.h"
 #include "host/core.h"
 #include "platform/headless.h"
 
 extern "C" const ModuleResourceTable PlatformModuleResources;
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
 namespace {
 
@@ -80,9 +81,9 @@ void PressOk(HWND dialog, void*) {
 }
 
 TEST(SetupCalls, SpinnersAreSetUpReadAndReleasedInOrder) {
-  ModuleInstance = HeadlessRegisterModule(&PlatformModuleResources);
-  ASSERT_NE(ModuleInstance, nullptr);
-  InitCustomControls(ModuleInstance);
+  HINSTANCE module = HeadlessRegisterModule(&PlatformModuleResources);
+  ASSERT_NE(module, nullptr);
+  ASSERT_EQ(DllMain(module, DLL_PROCESS_ATTACH, nullptr), TRUE);
   HWND hostWindow = CreateHostWindow(nullptr);
 
   ContrastFilter filter;
@@ -117,8 +118,8 @@ TEST(SetupCalls, SpinnersAreSetUpReadAndReleasedInOrder) {
   EXPECT_EQ(filter.settings.brightness, -0.125f);
 
   DestroyWindow(hostWindow);
-  HeadlessUnregisterModule(ModuleInstance);
-  ModuleInstance = nullptr;
+  DllMain(module, DLL_PROCESS_DETACH, nullptr);
+  HeadlessUnregisterModule(module);
 }
 
 }  // namespace

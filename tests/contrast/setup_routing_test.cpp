@@ -3,13 +3,14 @@
 // later dialog never reaches a filter that may be gone by then.
 #include <gtest/gtest.h>
 
+#include "common/module_entry.h"
 #include "contrast/contrast_filter.h"
-#include "contrast/module_entry.h"
 #include "host/core.h"
 #include "platform/headless.h"
 
 extern ContrastFilter* SetupFilter;
 extern "C" const ModuleResourceTable PlatformModuleResources;
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
 namespace {
 
@@ -21,10 +22,11 @@ void Note(HWND dialog, void* context) {
 }
 
 TEST(SetupRouting, NamesTheFilterOnlyWhileItsDialogIsOpen) {
-  // The module's own resources, under a handle of their own.
-  ModuleInstance = HeadlessRegisterModule(&PlatformModuleResources);
-  ASSERT_NE(ModuleInstance, nullptr);
-  InitCustomControls(ModuleInstance);
+  // The module's own resources, under a handle of their own, attached as the
+  // system attaches the module (which registers the custom controls).
+  HINSTANCE module = HeadlessRegisterModule(&PlatformModuleResources);
+  ASSERT_NE(module, nullptr);
+  ASSERT_EQ(DllMain(module, DLL_PROCESS_ATTACH, nullptr), TRUE);
   HWND hostWindow = CreateHostWindow(nullptr);
   for (int button : {IDOK, IDCANCEL}) {
     SCOPED_TRACE(button);
@@ -37,8 +39,8 @@ TEST(SetupRouting, NamesTheFilterOnlyWhileItsDialogIsOpen) {
   }
   SetModalDriver(nullptr, nullptr);
   DestroyWindow(hostWindow);
-  HeadlessUnregisterModule(ModuleInstance);
-  ModuleInstance = nullptr;
+  DllMain(module, DLL_PROCESS_DETACH, nullptr);
+  HeadlessUnregisterModule(module);
 }
 
 }  // namespace

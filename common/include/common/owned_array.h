@@ -1,4 +1,5 @@
-// Owners of heap blocks, for code of the modules that holds working memory.
+// Owners of heap blocks, for the code of the modules and of the stand-in host
+// that holds memory.
 //
 // The modules are built for the Microsoft target without a C++ standard
 // library: platform/msvc supplies <new> and the C headers only, so there is
@@ -13,7 +14,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "checked_size.h"
+#include "common/checked_size.h"
 
 // The owning part the holders below share: a pointer released by `Release`,
 // which is never handed null.
@@ -27,6 +28,14 @@ class HeapHolder {
 
   T* Get() const { return held; }
   bool Held() const { return held != nullptr; }
+  // Releases what it held and holds nothing.
+  void Drop() { Take(nullptr); }
+  // Answers what it held and holds nothing: the caller releases it then.
+  T* Disown() {
+    T* block = held;
+    held = nullptr;
+    return block;
+  }
 
  protected:
   // Releases what it held and holds `block` (null holds nothing).
@@ -75,6 +84,15 @@ class OwnedObject : public HeapHolder<T, DeleteObject<T>> {
   bool Reset(T* made) { return this->Take(made); }
   T* operator->() const { return this->Get(); }
   T& operator*() const { return *this->Get(); }
+};
+
+// Any one pointer released by `Release`: a module file, a counted load.
+template <typename T, void (*Release)(T*)>
+class OwnedHandle : public HeapHolder<T, Release> {
+ public:
+  // Releases what it held and takes `taken` (null holds nothing). False when
+  // it holds nothing then.
+  bool Reset(T* taken) { return this->Take(taken); }
 };
 
 // A block of plain items from the C runtime heap, released with free.
