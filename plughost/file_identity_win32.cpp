@@ -1,15 +1,8 @@
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <cstring>
 
 #include "file_identity.h"
 #include "file_identity_system.h"
+#include "platform/win.h"
 #include "system_io.h"
 
 namespace {
@@ -47,19 +40,6 @@ bool IdentifyWide(const std::wstring& path, FileIdentity* identity) {
   return known;
 }
 
-// The full path the system makes of `path`: "sub\.." gone, "/" as "\", and
-// in the plain form (not "\\?\") a trailing dot or space of the last part
-// dropped, as the file calls drop it.
-std::wstring FullPath(const std::wstring& path) {
-  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return path;
-  std::wstring full(needed, L'\0');
-  const DWORD length = GetFullPathNameW(path.c_str(), needed, &full[0], nullptr);
-  if (length == 0 || length >= needed) return path;
-  full.resize(length);
-  return full;
-}
-
 bool SameNameIgnoringCase(const std::wstring& a, const std::wstring& b) {
   return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
                               TRUE) == CSTR_EQUAL;
@@ -78,8 +58,8 @@ bool IdentifyFile(const std::string& path, FileIdentity* identity) {
 }
 
 bool SameMissingName(const std::string& a, const std::string& b) {
-  const std::wstring first = FullPath(SystemPath(a));
-  const std::wstring second = FullPath(SystemPath(b));
+  const std::wstring first = FullSystemPath(SystemPath(a));
+  const std::wstring second = FullSystemPath(SystemPath(b));
   const size_t firstSlash = first.find_last_of(L"\\/");
   const size_t secondSlash = second.find_last_of(L"\\/");
   if (firstSlash == std::wstring::npos || secondSlash == std::wstring::npos)

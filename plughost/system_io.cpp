@@ -91,16 +91,31 @@ std::wstring LongForm(const std::wstring& full) {
 
 }  // namespace
 
+namespace {
+
+// GetFullPathNameW's answer for `path`; false when it gives none.
+bool FullPathOf(const std::wstring& path, std::wstring* full) {
+  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return false;
+  full->assign(needed, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), needed, &(*full)[0], nullptr);
+  if (length == 0 || length >= needed) return false;
+  full->resize(length);
+  return true;
+}
+
+}  // namespace
+
+std::wstring FullSystemPath(const std::wstring& path) {
+  std::wstring full;
+  return FullPathOf(path, &full) ? full : path;
+}
+
 std::wstring SystemPath(const std::string& path) {
   const std::wstring wide = Wide(path);
   if (wide.size() < kLongPath) return wide;
-  const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return wide;
-  std::wstring full(needed, L'\0');
-  const DWORD length = GetFullPathNameW(wide.c_str(), needed, &full[0], nullptr);
-  if (length == 0 || length >= needed) return wide;
-  full.resize(length);
-  return LongForm(full);
+  std::wstring full;
+  return FullPathOf(wide, &full) ? LongForm(full) : wide;
 }
 
 namespace {

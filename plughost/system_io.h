@@ -71,6 +71,11 @@ bool ReaderPath(const std::string& path, size_t longest, std::string* narrow, st
 // `path` as the system's wide functions are to take it: UTF-16, in its
 // "\\?\" form when it is long.
 std::wstring SystemPath(const std::string& path);
+// The full path the system makes of `path` (GetFullPathNameW): "sub\.." gone,
+// "/" as "\", and in the plain form (not "\\?\") a trailing dot or space of
+// the last part dropped, as the file calls drop it; `path` itself when the
+// system makes none.
+std::wstring FullSystemPath(const std::wstring& path);
 // The system's words for the error `code` (a GetLastError answer), starting
 // in lower case and without their full stop; "" when it has none.
 std::string SystemWords(unsigned long code);
