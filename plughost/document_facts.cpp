@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "big_endian.h"
-#include "document_bytes.h"
+#include "checked_file.h"
 #include "layer_feature_tally.h"
 #include "layer_record_walk.h"
 #include "system_io.h"
@@ -21,7 +21,7 @@ constexpr size_t kHeaderSize = 26;
 // content, and notes where the file ends too early.
 class SectionWalk {
  public:
-  SectionWalk(DocumentBytes* bytes, DocumentFacts* facts) : bytes(bytes), facts(facts), at(kHeaderSize) {}
+  SectionWalk(CheckedFile* bytes, DocumentFacts* facts) : bytes(bytes), facts(facts), at(kHeaderSize) {}
 
   void Run() {
     if (!Skip("colour mode data") || !Skip("image resources")) return;
@@ -93,7 +93,7 @@ class SectionWalk {
     }
   }
 
-  DocumentBytes* bytes;
+  CheckedFile* bytes;
   DocumentFacts* facts;
   uint64_t at;
 };
@@ -146,7 +146,7 @@ DocumentFacts InspectDocument(const std::string& path) {
   }
   facts.opened = true;
   facts.fileSize = where.size;
-  DocumentBytes bytes(file.get(), where.size);
+  CheckedFile bytes(file.get());
   uint8_t header[kHeaderSize];
   // A stream (a FIFO, standard input) has no size to read or walk by.
   const bool sized = where.kind == PathKind::kRegular;

@@ -50,11 +50,11 @@ Outcome LoadInput(const Options& options, const InputFile& source, Input* input,
   if (file == nullptr)
     return Outcome{kExitFailure, source.Shown() + ": " + Unreadable(path, LastSystemError())};
   const size_t got = std::fread(signature, 1, sizeof signature, file);
-  const std::string readError = std::ferror(file) != 0 ? LastSystemError() : "";
+  // A folder goes to the reader as anything else that is not a PNG does,
+  // and its refusal says why.
+  const std::string readError = ReadFailure(file, path);
   std::fclose(file);
-  // A folder opens on POSIX systems and fails only its reads: it goes to the
-  // reader as anything else that is not a PNG does, and its refusal says why.
-  if (!readError.empty() && InspectPath(path).kind != PathKind::kDirectory)
+  if (!readError.empty())
     return Outcome{kExitFailure, source.Shown() + ": " + Unreadable(path, readError)};
   if (HasPngSignature(signature, got)) {
     activity->Now("reading the PNG");

@@ -14,7 +14,7 @@ bool IsBlockSignature(const uint8_t* bytes) {
 // Reads within [at, end) of a file and nowhere else.
 class BoundedReader {
  public:
-  BoundedReader(DocumentBytes* file, uint64_t at, uint64_t end) : file(file), at(at), end(end) {}
+  BoundedReader(CheckedFile* file, uint64_t at, uint64_t end) : file(file), at(at), end(end) {}
 
   uint64_t At() const { return at; }
   uint64_t Left() const { return end - at; }
@@ -43,7 +43,7 @@ class BoundedReader {
   }
 
  private:
-  DocumentBytes* file;
+  CheckedFile* file;
   uint64_t at;
   uint64_t end;
 };
@@ -130,7 +130,7 @@ bool WalkOne(BoundedReader& records, RecordFacts* record) {
 
 }  // namespace
 
-void WalkLayerRecords(DocumentBytes* file, uint64_t start, uint64_t end, int count,
+void WalkLayerRecords(CheckedFile* file, uint64_t start, uint64_t end, int count,
                       const std::function<void(const RecordFacts&)>& take) {
   BoundedReader records(file, start, end < start ? start : end);
   for (int i = 0; i < count; ++i) {

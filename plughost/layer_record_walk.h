@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "document_bytes.h"
+#include "checked_file.h"
 
 struct RecordFacts {
   char blendKey[4] = {0, 0, 0, 0};
@@ -28,5 +28,5 @@ struct RecordFacts {
 // damaged, or a read of `file` fails (which `file` keeps); the records before
 // it have been taken. A record whose extra data is damaged inside is taken
 // with what could be read of it.
-void WalkLayerRecords(DocumentBytes* file, uint64_t start, uint64_t end, int count,
+void WalkLayerRecords(CheckedFile* file, uint64_t start, uint64_t end, int count,
                       const std::function<void(const RecordFacts&)>& take);

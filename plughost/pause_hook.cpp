@@ -7,10 +7,7 @@
 #include "system_io.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/win.h"
 #else
 #include <time.h>
 #endif

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "big_endian.h"
+#include "checked_file.h"
 #include "png_io.h"
 #include "system_io.h"
 
@@ -130,7 +131,7 @@ uint32_t SampleAt(const uint8_t* line, size_t index, int depth) {
 // is read from where that pass found it, as it is inflated.
 class PngFile {
  public:
-  explicit PngFile(FILE* file) : file_(file) {}
+  explicit PngFile(FILE* file) : file_(file), reads_(file) {}
 
   // False when the size can't be told (the file can't seek).
   bool Measure() {
@@ -141,26 +142,16 @@ class PngFile {
     return true;
   }
   uint64_t Size() const { return size_; }
-  // `count` bytes from `at`; false, for good, once a read fails.
-  bool ReadAt(uint64_t at, void* out, size_t count) {
-    if (Failed()) return false;
-    if (SeekStream(file_, static_cast<long long>(at), SEEK_SET) &&
-        std::fread(out, 1, count, file_) == count)
-      return true;
-    // Within the size measured, the bytes are there unless the seek or the
-    // read failed or the file was cut short since.
-    const bool cut = std::feof(file_) != 0 && std::ferror(file_) == 0;
-    failure_ = "cannot be read (" + (cut ? "it became shorter while being read" : LastSystemError()) + ")";
-    return false;
-  }
-  bool Failed() const { return !failure_.empty(); }
+  // `count` bytes from `at`, within Size(); false, for good, once a read fails.
+  bool ReadAt(uint64_t at, void* out, size_t count) { return reads_.ReadAt(at, out, count); }
+  bool Failed() const { return reads_.Failed(); }
   // What went wrong, as the message says it.
-  const std::string& Failure() const { return failure_; }
+  std::string Failure() const { return "cannot be read (" + reads_.Failure() + ")"; }
 
  private:
   FILE* file_;
+  CheckedFile reads_;
   uint64_t size_ = 0;
-  std::string failure_;
 };
 
 // Where each IDAT chunk's data lies in the file.

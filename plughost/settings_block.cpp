@@ -73,11 +73,9 @@ bool ReadBlockFile(const std::string& name, unsigned char* block, std::string* e
   }
   unsigned char bytes[kSettingsBlockSize + 1];
   const size_t got = std::fread(bytes, 1, sizeof bytes, file);
-  const std::string readError = std::ferror(file) != 0 ? LastSystemError() : "";
+  const std::string readError = ReadFailure(file, input.Path());
   std::fclose(file);
-  // A folder, which opens on POSIX systems and fails only its reads, is
-  // said as the bytes it holds: none.
-  if (!readError.empty() && InspectPath(input.Path()).kind != PathKind::kDirectory) {
+  if (!readError.empty()) {
     *error = input.Shown() + ": cannot read the settings file (" + readError + ")";
     return false;
   }

@@ -60,6 +60,12 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
   return !failed;
 }
 
+std::string ReadFailure(FILE* stream, const std::string& path) {
+  if (std::ferror(stream) == 0) return "";
+  const std::string reason = LastSystemError();
+  return InspectPath(path).kind == PathKind::kDirectory ? "" : reason;
+}
+
 std::string LastSystemError() {
   std::string text = std::strerror(errno);
   if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
@@ -88,10 +94,6 @@ std::wstring LongForm(const std::wstring& full) {
   if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
 }
-
-}  // namespace
-
-namespace {
 
 // GetFullPathNameW's answer for `path`; false when it gives none.
 bool FullPathOf(const std::wstring& path, std::wstring* full) {

@@ -92,6 +92,10 @@ bool ReadWholeStream(FILE* stream, std::vector<uint8_t>* bytes);
 // Appends the whole of the file at `path` to `bytes`; false, with errno set,
 // when it can't be opened or read. Running out of memory throws std::bad_alloc.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes);
+// The system's reason when a read of `stream`, opened from `path`, failed;
+// "" when none did, and when `path` is a folder, which opens on POSIX systems
+// and fails only its reads: a folder is said by the bytes read of it, none.
+std::string ReadFailure(FILE* stream, const std::string& path);
 // Creates `path`, which must not exist yet, for writing; null with the
 // system's reason in `error`, and nothing left at `path`. Running out of
 // memory throws std::bad_alloc. On Windows the file may be removed while it

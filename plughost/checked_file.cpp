@@ -1,12 +1,12 @@
-#include "document_bytes.h"
+#include "checked_file.h"
 
 #include "system_io.h"
 
-void DocumentBytes::Fail(const std::string& why) {
+void CheckedFile::Fail(const std::string& why) {
   if (failure.empty()) failure = why;
 }
 
-bool DocumentBytes::ReadAt(uint64_t at, void* bytes, size_t count) {
+bool CheckedFile::ReadAt(uint64_t at, void* bytes, size_t count) {
   if (Failed()) return false;
   if (!SeekStream(file, static_cast<long long>(at), SEEK_SET)) {
     Fail(LastSystemError());
@@ -19,7 +19,7 @@ bool DocumentBytes::ReadAt(uint64_t at, void* bytes, size_t count) {
   return false;
 }
 
-size_t DocumentBytes::ReadSome(void* bytes, size_t count) {
+size_t CheckedFile::ReadSome(void* bytes, size_t count) {
   const size_t got = std::fread(bytes, 1, count, file);
   if (got < count && std::ferror(file) != 0) Fail(LastSystemError());
   return got;
