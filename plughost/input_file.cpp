@@ -42,13 +42,17 @@ bool InputFile::Open(std::string* error) {
   path = copyPath;
   MakeBinary(stdin);
   char buffer[65536];
-  bool written = true;
-  for (size_t got; written && (got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;)
-    written = std::fwrite(buffer, 1, got, copy) == got;
-  const bool readFailed = std::ferror(stdin) != 0;
-  if (std::fclose(copy) != 0 || !written || readFailed) {
-    *error = Shown() + ": cannot make a copy to read (" + LastSystemError() + ")";
-    return false;
+  bool copied = true;
+  for (size_t got; copied && (got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;)
+    copied = WriteStream(copy, buffer, got, &reason);
+  if (copied && std::ferror(stdin) != 0) {
+    reason = LastSystemError();
+    copied = false;
   }
-  return true;
+  if (std::fclose(copy) != 0 && copied) {
+    reason = LastSystemError();
+    copied = false;
+  }
+  if (!copied) *error = Shown() + ": cannot make a copy to read (" + reason + ")";
+  return copied;
 }

@@ -74,8 +74,9 @@ bool OutputFile::Open(std::string* error) {
 
 bool OutputFile::Write(const void* data, size_t size, std::string* error) {
   if (file == nullptr && !Open(error)) return false;
-  if (std::fwrite(data, 1, size, file) == size) return true;
-  *error = name + ": cannot write (" + LastSystemError() + ")";
+  std::string reason;
+  if (WriteStream(file, data, size, &reason)) return true;
+  *error = name + ": cannot write (" + reason + ")";
   return false;
 }
 

@@ -467,9 +467,7 @@ class BlockWriter {
   explicit BlockWriter(FILE* file) : file_(file) {}
   bool Put(const std::vector<uint8_t>& bytes) {
     if (!failure_.empty()) return false;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) return true;
-    failure_ = LastSystemError();
-    return false;
+    return WriteStream(file_, bytes.data(), bytes.size(), &failure_);
   }
   const std::string& Failure() const { return failure_; }
 

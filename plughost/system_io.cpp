@@ -183,6 +183,29 @@ bool RemoveFile(const std::string& path) { return _wunlink(SystemPath(path).c_st
 bool SeekStream(FILE* stream, long long offset, int whence) {
   return _fseeki64(stream, offset, whence) == 0;
 }
+
+bool WriteStream(FILE* stream, const void* data, size_t size, std::string* reason) {
+  if (std::fflush(stream) != 0) {
+    *reason = LastSystemError();
+    return false;
+  }
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  const char* bytes = static_cast<const char*>(data);
+  constexpr size_t kMostAtOnce = size_t(1) << 30;
+  while (size > 0) {
+    DWORD written = 0;
+    const BOOL done = WriteFile(handle, bytes, static_cast<DWORD>(size < kMostAtOnce ? size : kMostAtOnce),
+                                &written, nullptr);
+    if (!done || written == 0) {
+      // Nothing written without an error is a full disk, as the C runtime takes it.
+      *reason = SystemErrorText(done ? ERROR_DISK_FULL : GetLastError());
+      return false;
+    }
+    bytes += written;
+    size -= written;
+  }
+  return true;
+}
 long long StreamPosition(FILE* stream) { return _ftelli64(stream); }
 
 std::string TemporaryFolder() {
@@ -407,6 +430,12 @@ bool ReaderPath(const std::string& path, size_t longest, std::string* narrow, st
   }
   *narrow = path;
   return true;
+}
+
+bool WriteStream(FILE* stream, const void* data, size_t size, std::string* reason) {
+  if (std::fwrite(data, 1, size, stream) == size) return true;
+  *reason = LastSystemError();
+  return false;
 }
 
 static_assert(sizeof(off_t) == 8, "64-bit file offsets: build with _FILE_OFFSET_BITS=64 (cmake/Flags.cmake)");

@@ -92,6 +92,12 @@ bool ReadWholeStream(FILE* stream, std::vector<uint8_t>* bytes);
 // Appends the whole of the file at `path` to `bytes`; false, with errno set,
 // when it can't be opened or read. Running out of memory throws std::bad_alloc.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes);
+// Writes `size` bytes to `stream`; false with the system's reason in
+// `reason`. On Windows the bytes go through the stream's handle, after what
+// the stream holds, so that the reason is the system's own: the C runtime
+// says "invalid argument" of a write that a full disk takes only in part
+// (under Wine), where the system names the full disk.
+bool WriteStream(FILE* stream, const void* data, size_t size, std::string* reason);
 // The system's reason when a read of `stream`, opened from `path`, failed;
 // "" when none did, and when `path` is a folder, which opens on POSIX systems
 // and fails only its reads: a folder is said by the bytes read of it, none.
