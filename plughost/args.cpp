@@ -108,6 +108,8 @@ constexpr KnownOption kOptions[] = {
 };
 
 const KnownOption* FindOption(const std::string& arg) {
+  // -? and /? ask for help as Windows programs are asked.
+  if (arg == "-?" || arg == "/?") return FindOption("--help");
   for (const KnownOption& option : kOptions) {
     if (arg == option.name) return &option;
     if (option.shortName != 0 && arg.size() == 2 && arg[0] == '-' && arg[1] == option.shortName)
@@ -152,6 +154,38 @@ bool CheckOperands(const Options& options, std::string* error) {
   return true;
 }
 
+// What [settings] stands for in the usage of filter, curve and setup.
+constexpr const char* kSettingsText =
+    "settings: [--contrast C] [--brightness B] [--mode absolute|derived] or\n"
+    "  [--settings FILE]; C and B lie from -1 to 1 (default 0), the mode\n"
+    "  defaults to derived; FILE is a 16-byte settings block (version 100,\n"
+    "  mode 0 or 1, contrast and brightness from -1 to 1).\n";
+
+// help [COMMAND]: the words after "help" from `next` name at most one command.
+bool TakeHelpTopic(const std::vector<std::string>& words, size_t next, Options* options,
+                   std::string* error) {
+  std::vector<std::string> topics;
+  for (; next < words.size(); ++next)
+    if (FindOption(words[next]) == nullptr && words[next].compare(0, 1, "-") != 0)
+      topics.push_back(words[next]);
+  if (topics.size() > 1) {
+    *error = "help takes at most 1 operand, got " + std::to_string(topics.size());
+    return false;
+  }
+  if (topics.empty()) return true;
+  if (FindCommand(topics[0]) == nullptr) {
+    *error = "unknown command '" + topics[0] + "'";
+    return false;
+  }
+  options->helpTopic = topics[0];
+  return true;
+}
+
+bool StandsBeforeCommand(const std::string& word) {
+  const KnownOption* option = FindOption(word);
+  return option != nullptr && option->commands == nullptr;
+}
+
 }  // namespace
 
 bool TakesManyInputs(const Options& options) {
@@ -161,17 +195,27 @@ bool TakesManyInputs(const Options& options) {
 
 bool ParseArgs(int argc, char** argv, Options* options, std::string* error) {
   std::vector<std::string> words(argv + 1, argv + argc);
-  // --help and --version win wherever they stand; "help" as a command too.
+  size_t next = 0;
+  while (next < words.size() && StandsBeforeCommand(words[next])) ++next;
+  const std::string typed = next < words.size() ? words[next] : "";
+  // --help and --version win wherever they stand, the first one given;
+  // --help after a command asks for that command's usage.
   for (const std::string& word : words) {
     const KnownOption* option = FindOption(word);
-    if (option != nullptr && option->take == TakeAsCommand)
-      return option->take(option->name, "", options, error);
+    if (option == nullptr || option->take != TakeAsCommand) continue;
+    option->take(option->name, "", options, error);
+    if (options->command == "version" || typed.empty()) return true;
+    if (typed == "help") break;
+    if (FindCommand(typed) == nullptr) {
+      *error = "unknown command '" + typed + "'";
+      return false;
+    }
+    options->helpTopic = typed;
+    return true;
   }
-  size_t next = 0;
   // Options that belong to every command may stand before it.
-  for (; next < words.size(); ++next) {
-    const KnownOption* option = FindOption(words[next]);
-    if (option == nullptr || option->commands != nullptr) break;
+  for (size_t at = 0; at < next; ++at) {
+    const KnownOption* option = FindOption(words[at]);
     option->take(option->name, "", options, error);
   }
   if (next == words.size()) {
@@ -179,7 +223,7 @@ bool ParseArgs(int argc, char** argv, Options* options, std::string* error) {
     return false;
   }
   options->command = words[next++];
-  if (options->command == "help") return true;
+  if (options->command == "help") return TakeHelpTopic(words, next, options, error);
   const Command* command = FindCommand(options->command);
   if (command == nullptr) {
     *error = "unknown command '" + options->command + "'";
@@ -218,45 +262,21 @@ bool ParseArgs(int argc, char** argv, Options* options, std::string* error) {
 
 const char* VersionText() { return "plughost " PLUGINS_VERSION "\n"; }
 
-const char* UsageText() {
-  return "usage:\n"
-         "  plughost describe MODULE\n"
-         "      load a plug-in module as the host does and print every answer of its\n"
-         "      exports, its class descriptor and its object, in the host's order\n"
-         "  plughost info FILE.psd... [--json] [--reader PATH]\n"
-         "      what each document is: colour mode, bits per channel, channels, size,\n"
-         "      layers, merged image, compression, whether the reader takes it, and\n"
-         "      the width, height and host image type the reader's ReadImageInfo\n"
-         "      answers (--json: one object a line; a failure as {\"file\":..,\"error\":..})\n"
-         "  plughost load FILE.psd OUT.png [--png-level N] [--reader PATH]\n"
-         "  plughost load FILE.psd... --out-dir DIR [--png-level N] [--reader PATH]\n"
-         "  plughost load FILE.psd... --null [--reader PATH]\n"
-         "      load each document through the reader and write it as an 8-bit PNG:\n"
-         "      gray, RGB or palette as the document is (--out-dir: each into DIR\n"
-         "      under its own name; --null: load and discard)\n"
-         "  plughost filter IN OUT.png [settings] [--save-settings FILE]\n"
-         "  plughost filter IN... --out-dir DIR [settings]\n"
-         "      run the contrast filter over IN (a PNG, or a document loaded through\n"
-         "      the reader) and write a 16-bit PNG: gray when IN was gray, else RGB,\n"
-         "      with alpha when IN had it. --save-settings writes the 16-byte block\n"
-         "      the filter answers. Ctrl-C stops the pass; nothing is written.\n"
-         "  plughost curve [settings] OUT.csv|OUT.png\n"
-         "      run the filter over all 65,536 input levels and write its transfer\n"
-         "      curve: a CSV of input,output, or a plot for a .png\n"
-         "  plughost setup [settings] [--save-settings FILE]\n"
-         "      show the filter's own setup dialog (--module PATH names the filter),\n"
-         "      starting from the settings; on OK print the settings it answers, as\n"
-         "      options, and with --save-settings write its 16-byte block to FILE;\n"
-         "      on Cancel nothing is written and the status is 1\n"
-         "  plughost about MODULE\n"
-         "      show the About box of the module's reader or filter\n"
-         "      (setup and about need Windows)\n"
+std::string CommandUsageText(const std::string& name) {
+  const Command* command = FindCommand(name);
+  std::string text = std::string("usage:\n") + command->usage;
+  if (text.find("[settings]") != std::string::npos) text += std::string("\n") + kSettingsText;
+  return text;
+}
+
+std::string UsageText() {
+  std::string text = "usage:\n";
+  for (const Command* command = CommandsBegin(); command != CommandsEnd(); ++command)
+    text += command->usage;
+  return text +
          "  plughost --help | -h,  plughost --version | -V\n"
-         "\n"
-         "settings: [--contrast C] [--brightness B] [--mode absolute|derived] or\n"
-         "  [--settings FILE]; C and B lie from -1 to 1 (default 0), the mode\n"
-         "  defaults to derived; FILE is a 16-byte settings block (version 100,\n"
-         "  mode 0 or 1, contrast and brightness from -1 to 1).\n"
+         "\n" +
+         kSettingsText +
          "FILE, IN or OUT may be - for standard input or output. An output is written\n"
          "under a temporary name and renamed when complete; a link is followed, a\n"
          "device or FIFO is written in place, a directory is refused.\n"

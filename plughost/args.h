@@ -11,6 +11,7 @@ typedef int (*RunCommand)(const Options& options);
 
 struct Options {
   std::string command;                  // describe, info, load, filter, curve, setup, about, help, version
+  std::string helpTopic;                // help COMMAND, COMMAND --help: that command's usage only
   RunCommand run = nullptr;             // the command's, from its row; null for help and version
   std::vector<std::string> positional;  // operands after the command
   bool json = false;                    // info --json
@@ -36,7 +37,9 @@ bool ParseArgs(int argc, char** argv, Options* options, std::string* error);
 // input, then its output.
 bool TakesManyInputs(const Options& options);
 
-// The text printed by --help.
-const char* UsageText();
+// The text printed by --help: every command's usage, then what they share.
+std::string UsageText();
+// The text printed by `help COMMAND` and `COMMAND --help`: its usage only.
+std::string CommandUsageText(const std::string& command);
 // The text printed by --version.
 const char* VersionText();

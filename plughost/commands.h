@@ -4,20 +4,26 @@
 
 #include "args.h"
 
-// A command as typed after the options that may stand before it, and what
-// runs it. The table of them is built at compile time, so a row without its
-// function does not compile.
+// A command as typed after the options that may stand before it, what runs
+// it, and its part of the help. The table of them is built at compile time,
+// so a row without its function or its usage does not compile.
 struct Command {
-  constexpr Command(const char* typed, RunCommand runs)
-      : name(typed), run(runs != nullptr ? runs : throw "a command row needs its run function") {}
+  constexpr Command(const char* typed, RunCommand runs, const char* usageText)
+      : name(typed),
+        run(runs != nullptr ? runs : throw "a command row needs its run function"),
+        usage(usageText != nullptr ? usageText : throw "a command row needs its usage") {}
 
   const char* name;
   RunCommand run;
+  const char* usage;  // its lines of the help: the forms it is typed in, then what it does
 };
 
 // The command typed as `name`; null when there is none (help and version
 // are no rows: they are answered before any command runs).
 const Command* FindCommand(const std::string& name);
+// Every command, in the order the help gives them.
+const Command* CommandsBegin();
+const Command* CommandsEnd();
 
 int RunDescribe(const Options& options);
 int RunInfo(const Options& options);

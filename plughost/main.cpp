@@ -37,7 +37,9 @@ int Run(int argc, char** argv) {
   }
   SetConsole(options.quiet, options.verbose);
   if (options.command == "help") {
-    Print(stdout, UsageText());
+    const std::string text =
+        options.helpTopic.empty() ? UsageText() : CommandUsageText(options.helpTopic);
+    Print(stdout, text);
     return kExitSuccess;
   }
   if (options.command == "version") {
