@@ -108,6 +108,9 @@ TEST(Usage, ErrorsExitWithTwo) {
       {{"curve"}, "curve takes 1 operand, got 0"},
       {{"curve", "c.csv", "--save-settings", "s.bin"}, "unknown option '--save-settings' for curve"},
       {{"--quiet"}, "no command given"},
+      {{"bogus", "--help"}, "unknown command 'bogus'"},
+      {{"help", "bogus"}, "unknown command 'bogus'"},
+      {{"help", "load", "info"}, "help takes at most 1 operand, got 2"},
       {{"info", "a.psd", "-x"}, "unknown option '-x' for info"},
       {{"load", "a.psd"}, "load takes 2 operands, got 1"},
       {{"info", "a.psd", "--null"}, "unknown option '--null' for info"},
@@ -128,17 +131,36 @@ TEST(Usage, ErrorsExitWithTwo) {
   }
 }
 
-// --help and --version, long or short, win wherever they stand.
+// --help and --version, long or short, win wherever they stand; -? and /?
+// are --help. After a command, and after help, --help gives that command's
+// usage only: its lines of the whole help.
 TEST(Usage, HelpAndVersion) {
+  const std::string whole = RunPlughost({"--help"}).out;
+  EXPECT_NE(whole.find("PLUGHOST_MODULE_DIR"), std::string::npos);
+  EXPECT_NE(whole.find("3 document not supported"), std::string::npos);
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--help"}, {"-h"}, {"help"}, {"load", "a.psd", "-h"},
-        {"bogus", "--help"}}) {
+       {std::vector<std::string>{"-h"}, {"help"}, {"-?"}, {"/?"}, {"-q", "/?"}, {"help", "--help"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
     const RunResult help = RunPlughost(args);
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_NE(help.out.find("PLUGHOST_MODULE_DIR"), std::string::npos);
-    EXPECT_NE(help.out.find("3 document not supported"), std::string::npos);
+    EXPECT_EQ(help.out, whole);
+  }
+  for (const std::string command : {"describe", "info", "load", "filter", "curve", "setup", "about"}) {
+    SCOPED_TRACE(command);
+    const RunResult usage = RunPlughost({command, "--help"});
+    EXPECT_EQ(usage.status, 0);
+    EXPECT_EQ(usage.out.rfind("usage:\n  plughost " + command + " ", 0), 0u) << usage.out;
+    const std::string rows = usage.out.substr(0, usage.out.find("\n\n"));
+    EXPECT_NE(whole.find(rows.substr(std::string("usage:\n").size())), std::string::npos) << rows;
+    for (const std::string& line : Lines(rows))
+      if (line.rfind("  plughost ", 0) == 0) {
+        EXPECT_EQ(line.rfind("  plughost " + command + " ", 0), 0u) << "another command's: " << line;
+      }
+    EXPECT_EQ(usage.out.find("Exit status"), std::string::npos);
+    for (const std::vector<std::string>& same :
+         {std::vector<std::string>{"help", command}, {command, "a.psd", "-?"}, {"-v", command, "-h"}})
+      EXPECT_EQ(RunPlughost(same).out, usage.out) << ::testing::PrintToString(same);
   }
   for (const char* flag : {"--version", "-V"}) {
     const RunResult version = RunPlughost({flag});
