@@ -53,19 +53,45 @@ bool ReadStandardInput(std::vector<uint8_t>* bytes) {
   return ReadWholeStream(stdin, bytes);
 }
 
-std::vector<std::string> ListedPaths(const std::string& text) {
-  std::vector<std::string> paths;
+// The name a line gives, as `name`; false for a line that gives none (blank,
+// or a comment), and false with `reason` set for a quoted name not closed.
+bool ListedName(const std::string& line, std::string* name, std::string* reason) {
+  const char* const blank = " \t";
+  const size_t first = line.find_first_not_of(blank);
+  if (first == std::string::npos || line[first] == '#') return false;
+  const size_t last = line.find_last_not_of(blank);
+  if (line[first] != '"') {
+    *name = line.substr(first, last + 1 - first);
+    return true;
+  }
+  if (last == first || line[last] != '"') {
+    *reason = "a name in quotes needs its closing quote at the end of the line";
+    return false;
+  }
+  *name = line.substr(first + 1, last - first - 1);
+  if (name->empty()) *reason = "\"\" names no file";
+  return !name->empty();
+}
+
+// The names the list's lines give; false with the line that is wrong, as
+// `reason`.
+bool ListedPaths(const std::string& text, std::vector<std::string>* paths, std::string* reason) {
   const std::string bom = "\xEF\xBB\xBF";
   size_t start = text.compare(0, bom.size(), bom) == 0 ? bom.size() : 0;
-  while (start < text.size()) {
+  for (size_t number = 1; start < text.size(); ++number) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find_first_not_of(" \t") != std::string::npos) paths.push_back(line);
+    std::string name, wrong;
+    if (ListedName(line, &name, &wrong)) paths->push_back(name);
+    if (!wrong.empty()) {
+      *reason = "line " + std::to_string(number) + ": " + wrong;
+      return false;
+    }
     start = end + 1;
   }
-  return paths;
+  return true;
 }
 
 }  // namespace
@@ -103,7 +129,11 @@ bool ReadListFile(const std::string& path, std::vector<std::string>* paths, std:
     *error = shown + ": holds NUL bytes, not a list of paths a line (UTF-16 needs its byte order mark)";
     return false;
   }
-  const std::vector<std::string> listed = ListedPaths(text);
+  std::vector<std::string> listed;
+  if (!ListedPaths(text, &listed, &reason)) {
+    *error = shown + ": " + reason;
+    return false;
+  }
   if (listed.empty()) {
     *error = shown + ": the list names no file";
     return false;

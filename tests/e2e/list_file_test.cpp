@@ -38,8 +38,8 @@ psdw::Bytes Utf16(const std::string& text, bool bigEndian) {
 }
 
 // The list's order is kept; CR LF and LF both end a line, blank lines are
-// passed over, the last line needs no newline, and a line is one path as it
-// stands: spaces kept, no pattern or nested list expanded.
+// passed over, the last line needs no newline, and a line is one path:
+// spaces within it kept, no pattern or nested list expanded.
 TEST(ListFile, APathALineInTheListsOrder) {
   ScratchDir dir;
   std::filesystem::create_directory(dir.File("out"));
@@ -65,6 +65,42 @@ TEST(ListFile, APathALineInTheListsOrder) {
   const RunResult single = RunPlughost({"load", "@" + dir.File("one"), dir.File("one.png")});
   EXPECT_EQ(single.status, 0) << single.err;
   EXPECT_TRUE(std::filesystem::exists(dir.File("one.png")));
+}
+
+// The names of a list as a user writes them, relative to the current
+// folder: in quotes (what "copy as path" gives) exactly as between them,
+// else with the spaces around them dropped; # lines are comments.
+TEST(ListFile, QuotesCommentsAndSpaces) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.File("out"));
+  for (const char* name : {"a.psd", " b.psd", "#c.psd", "d e.psd "}) dir.Put(name, Gray(1));
+  dir.Put("list.txt", Text("# the pictures\r\n  a.psd \t\r\n\" b.psd\"\n  \"#c.psd\"  \n"
+                           "\"d e.psd \"\n  # an indented comment\n"));
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(dir.File(""));
+  const RunResult run = RunPlughost({"load", "@list.txt", "--out-dir", "out"});
+  std::filesystem::current_path(was);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "a.psd -> out/a.png\n b.psd -> out/ b.png\n#c.psd -> out/#c.png\nd e.psd  -> out/d e.png\n"
+            "4 of 4 files done, 0 failed\n");
+
+  const struct {
+    std::string text;
+    std::string reason;
+  } refused[] = {
+      {"a.psd\n\"a.psd\n", "line 2: a name in quotes needs its closing quote at the end of the line"},
+      {"\"a.psd\" b.psd\n", "line 1: a name in quotes needs its closing quote at the end of the line"},
+      {"  \"\n", "line 1: a name in quotes needs its closing quote at the end of the line"},
+      {"\"\"\n", "line 1: \"\" names no file"},
+      {"# only a comment\n", "the list names no file"},
+  };
+  for (const auto& c : refused) {
+    const std::string list = dir.Put("refused.txt", Text(c.text));
+    const RunResult bad = RunPlughost({"info", "@" + list});
+    EXPECT_EQ(bad.status, 1) << c.text;
+    EXPECT_EQ(bad.err, list + ": " + c.reason + "\n");
+  }
 }
 
 // UTF-16 lists, either byte order, name the same files as UTF-8 would,
