@@ -41,6 +41,32 @@ bool TakeText(const char*, const std::string& value, Options* options, std::stri
   return true;
 }
 
+// --out-dir. On Windows no name holds a ", so one in the value is what the
+// C runtime made of a folder typed with its last backslash inside the
+// quotes: "DIR\" ends in \", a quote kept and the quoting left open. At the
+// value's end the quote stands for that backslash; anywhere else the rest
+// of the command line has run into the value, and nothing can tell where
+// it was meant to end.
+bool TakeOutDir(const char* name, const std::string& value, Options* options, std::string* error) {
+#ifdef _WIN32
+  const size_t quote = value.find('"');
+  if (quote != std::string::npos && quote + 1 != value.size()) {
+    *error = std::string(name) + " got '" + value + "': in \"DIR\\\" the \\\" keeps the quote open and " +
+             "takes in what follows; type the folder without its last backslash, as \"DIR\"";
+    return false;
+  }
+  if (quote != std::string::npos) {
+    options->outDir = value.substr(0, quote) + "\\";
+    return true;
+  }
+#else
+  (void)name;
+  (void)error;
+#endif
+  options->outDir = value;
+  return true;
+}
+
 template <std::optional<float> Options::*setting>
 bool TakeUnitValue(const char* name, const std::string& value, Options* options,
                    std::string* error) {
@@ -96,7 +122,7 @@ constexpr KnownOption kOptions[] = {
     {"--verbose", 'v', false, nullptr, TakeFlag<&Options::verbose>},
     {"--json", 0, false, "info", TakeFlag<&Options::json>},
     {"--null", 0, false, "load", TakeFlag<&Options::discard>},
-    {"--out-dir", 0, true, "load filter", TakeText<&Options::outDir>},
+    {"--out-dir", 0, true, "load filter", TakeOutDir},
     {"--png-level", 0, true, "load filter curve", TakePngLevel},
     {"--contrast", 0, true, "filter curve setup", TakeUnitValue<&Options::contrast>},
     {"--brightness", 0, true, "filter curve setup", TakeUnitValue<&Options::brightness>},
