@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "commands.h"
+#include "output_format.h"
 #include "project_version.h"
 
 namespace {
@@ -166,6 +167,15 @@ bool CheckOperands(const Options& options, std::string* error) {
     if (!many && given > wanted && wanted == 2)  // load and filter, which take --out-dir
       *error += "; --out-dir DIR converts many files into a folder";
     return false;
+  }
+  // One output, named by the user: refused before any input is read when
+  // its name asks for an image plughost does not write.
+  if (!many && (command == "load" || command == "filter" || command == "curve")) {
+    const std::string refusal = OtherImageFormat(options.positional[command == "curve" ? 0 : 1]);
+    if (!refusal.empty()) {
+      *error = refusal;
+      return false;
+    }
   }
   const bool settingsGiven = options.contrast || options.brightness || options.absolute;
   if (!options.settingsFile.empty() && settingsGiven) {

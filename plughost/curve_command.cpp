@@ -1,6 +1,7 @@
 // plughost curve [settings] OUT: runs the filter module over a ramp of all
 // 65,536 input levels, gray so that both modes see the level itself, and
-// writes the transfer curve as CSV, or as a plot when OUT ends in .png.
+// writes the transfer curve as CSV, or as a plot when OUT ends in .png (any
+// case).
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -12,17 +13,13 @@
 #include "file_identity.h"
 #include "filter_pass.h"
 #include "out_of_memory.h"
+#include "output_format.h"
 #include "png_output.h"
 #include "storage_rows.h"
 
 namespace {
 
 constexpr int kSide = 256;  // 256 x 256 pixels, one for each level
-
-bool EndsWith(const std::string& text, const char* suffix) {
-  const size_t length = std::strlen(suffix);
-  return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
-}
 
 std::string Title(const unsigned char* block) {
   float contrast = 0.0f, brightness = 0.0f;
@@ -89,7 +86,7 @@ int RunCurve(const Options& options) {
     doing = "writing the curve";
     OutputFile output(outputName);
     bool written = false;
-    if (EndsWith(outputName, ".png")) {
+    if (NamesPng(outputName)) {
       const Raster plot = PlotCurve(curve, Title(block));
       written = WritePngOutput(&output, plot, RasterRows(plot), options, &error);
     } else {

@@ -1,7 +1,8 @@
 // Where plughost's outputs go: a directory is refused, a link is followed, a
 // device, FIFO or - is written in place, an existing file keeps its mode, a
 // folder that cannot take the file is named; a signal while writing leaves
-// no temporary file. Each case checks everything else in the folder too.
+// no temporary file; the output's extension, in any case, says PNG or CSV.
+// Each case checks everything else in the folder too.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -263,6 +264,47 @@ TEST(Outputs, EndedAtAnyMomentLeavesNothing) {
     }
     EXPECT_EQ(temporary.Names(), std::vector<std::string>{});
   }
+}
+
+// curve writes a plot for .png in any case and CSV for anything else; an
+// output named for another image format is refused before the input is
+// looked at (it is not there), for every command that writes an image.
+TEST(Outputs, TheExtensionSaysTheFormat) {
+  ScratchDir dir;
+  for (const char* name : {"c.png", "C.PNG", "c.Png"}) {
+    const RunResult run = RunPlughost({"curve", dir.File(name)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(IsPng(FileBytes(dir.File(name)))) << name;
+  }
+  for (const char* name : {"c.csv", "C.CSV", "c.txt", "c"}) {
+    const RunResult run = RunPlughost({"curve", dir.File(name)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<unsigned char> text = FileBytes(dir.File(name));
+    EXPECT_EQ(std::string(text.begin(), text.begin() + std::min<size_t>(text.size(), 13)),
+              "input,output\n")
+        << name;
+  }
+  const std::vector<std::string> before = dir.Names();
+  const std::string gone = dir.File("gone.psd");
+  const struct {
+    std::vector<std::string> args;
+    const char* extension;
+  } refused[] = {
+      {{"load", gone, "a.jpg"}, ".jpg"},   {{"load", gone, "a.JPEG"}, ".JPEG"},
+      {{"filter", gone, "a.Tif"}, ".Tif"}, {{"filter", gone, "a.tiff"}, ".tiff"},
+      {{"curve", "a.BMP"}, ".BMP"},        {{"curve", "a.gif"}, ".gif"},
+      {{"load", gone, "a.webp"}, ".webp"}, {{"curve", "a.tga"}, ".tga"},
+  };
+  for (const auto& c : refused) {
+    std::vector<std::string> args = c.args;
+    args.back() = dir.File(args.back());
+    const RunResult run = RunPlughost(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "plughost: " + args.back() + ": plughost writes PNG images, not " + c.extension +
+                           "; name the output .png; try plughost --help\n");
+  }
+  EXPECT_EQ(dir.Names(), before);
 }
 
 }  // namespace
