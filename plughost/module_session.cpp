@@ -47,12 +47,17 @@ bool ModuleSession::OpenKind(const std::string& modulePath, DWORD superClassId,
   }
   if (!OpenDescribed(modulePath, error)) return false;
   const DWORD found = descriptor->SuperClassId();
-  if (found != superClassId) {
+  if (found == superClassId) return true;
+  // The module of the other kind: named as the user gave it, with the
+  // option that takes the kind wanted.
+  if (found == kSuperClassImageFilter && superClassId == kSuperClassBitmapIO)
+    *error = modulePath + " is a filter; --reader takes a reader such as " + kReaderModuleName;
+  else if (found == kSuperClassBitmapIO && superClassId == kSuperClassImageFilter)
+    *error = modulePath + " is a reader; --module takes a filter such as " + kFilterModuleName;
+  else
     *error = path + ": class of category " + std::to_string(found) + ", expected " +
              std::to_string(superClassId);
-    return false;
-  }
-  return true;
+  return false;
 }
 
 void* ModuleSession::CreateObject(std::string* error) {

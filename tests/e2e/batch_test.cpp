@@ -147,7 +147,8 @@ TEST(Batch, AReaderThatCannotBeLoadedFailsEachFileAlike) {
   const std::string gone = dir.File("gone.psd");
   const RunResult run = RunPlughost({"load", a, gone, b, "--null", "--reader", CONTRAST_MODULE_PATH});
   EXPECT_EQ(run.status, 1);
-  const std::string refused = std::string(CONTRAST_MODULE_PATH) + ": class of category 3584, expected 2864\n";
+  const std::string refused =
+      std::string(CONTRAST_MODULE_PATH) + " is a filter; --reader takes a reader such as PSD.bmi\n";
   EXPECT_EQ(run.err, refused + gone + ": no such file\n" + refused);
   EXPECT_EQ(run.out, "0 of 3 files done, 3 failed\n");
 }

@@ -55,7 +55,8 @@ TEST(ModuleSearch, BesideTheProgramThenTheFolderAbove) {
 }
 
 // One line each: the module, what is wrong, and for a module found nowhere
-// the places looked in and how to choose one.
+// the places looked in and how to choose one; a module of the other kind,
+// given or found, is named as such.
 TEST(ModuleSearch, ModulesFoundNowhereOrNotLoaded) {
   ScratchDir dir;
   const std::string program = CopyOfPlughost(dir, "bare");
@@ -64,6 +65,9 @@ TEST(ModuleSearch, ModulesFoundNowhereOrNotLoaded) {
   WritePngFile(png, PngFile{1, 1, PNG_COLOR_TYPE_GRAY, 8, 1, {128}, {}});
   const std::string noExports = fs::path(PLUGHOST_PATH).parent_path() / "libbmm.so";
   const std::string out = dir.File("out.png");
+  const std::string swapped = dir.File("swapped/PSD.bmi");
+  fs::create_directory(dir.File("swapped"));
+  fs::copy_file(CONTRAST_MODULE_PATH, swapped);
   const std::string choose = "name one with --reader PATH, or its folder with PLUGHOST_MODULE_DIR";
   const struct {
     const char* what;
@@ -88,6 +92,12 @@ TEST(ModuleSearch, ModulesFoundNowhereOrNotLoaded) {
       {"a library without the exports", {"filter", png, out, "--module", noExports}, {},
        noExports + ": cannot load the module: exports none of LibDescription, LibNumberClasses, "
                    "LibClassDesc and LibVersion: not a plug-in module"},
+      {"a filter as the reader", {"load", psd, out, "--reader", CONTRAST_MODULE_PATH}, {},
+       std::string(CONTRAST_MODULE_PATH) + " is a filter; --reader takes a reader such as PSD.bmi"},
+      {"a reader as the filter", {"filter", png, out, "--module", PSD_MODULE_PATH}, {},
+       std::string(PSD_MODULE_PATH) + " is a reader; --module takes a filter such as Contrast.flt"},
+      {"a filter found as the reader", {"info", psd}, {{"PLUGHOST_MODULE_DIR", dir.File("swapped")}},
+       "plughost: " + swapped + " is a filter; --reader takes a reader such as PSD.bmi"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
