@@ -141,6 +141,10 @@ BARE='mkdir -p bare/tools && cp "$PLUGHOST" bare/tools/plughost'
 # ---------------------------------------------------------------- the cases
 pin "help"                                   -- --help
 pin "help, short"                            -- -h
+pin "help, as Windows asks"                  -- '/?'
+pin "help: a command's usage"                -- load --help
+pin "help: help COMMAND"                     -- help curve
+pin "help: an unknown command's"             -- bogus --help
 pin "version"                                -- --version
 pin "version, short"                         -- -V
 pin "no command"                             --
@@ -208,6 +212,8 @@ pin "load: out-dir missing"                  -- load gray.psd --out-dir nowhere
 pin "load: out-dir a file"                   -- load gray.psd --out-dir rgb.psd
 pin "load: out-dir and an output"            -- load gray.psd out.png --out-dir out
 pin "load: list"                             -- load @list.txt --out-dir out
+pin "load: list as typed, quotes and comments" -s "printf '# the pictures\\n  gray.psd \\t\\n\"rgb.psd\"\\r\\n' >typed.txt" -- load @typed.txt --out-dir out
+pin "load: another image format"             -- load gray.psd out.JPG
 pin "load: list from standard input"         -i utf16.txt -- load @- --out-dir out
 pin "load: lists that name no file"          -- load gray.psd @none.txt @emptylist.txt @blank.txt @out @odd.txt @nul.txt @surrogate.txt --out-dir out
 pin "load: list of two for one output"       -- load @two.txt out.png
@@ -297,6 +303,8 @@ pin "filter: interrupt at row 0, neutral settings" -e PLUGHOST_INTERRUPT_AT_ROW=
 
 pin "curve: CSV"                             -- curve c.csv --brightness 0.5
 pin "curve: plot"                            -- curve c.png --contrast 0.5
+pin "curve: plot, upper case"               -- curve C.PNG --contrast 0.5
+pin "curve: another image format"            -- curve c.tif
 pin "curve: settings file"                   -- curve --settings good.bin c.csv
 pin "curve: bad settings file"               -- curve --settings mode7.bin c.csv
 pin "curve: missing settings file"           -- curve --settings none.bin c.csv
