@@ -13,6 +13,15 @@ winpath() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
 # $FILES/stderr, its status to $STATUS.
 plughost() { run_program tools/plughost.exe "$PACKAGE" /dev/null "$@"; }
 
+# typed LINE: LINE as a user types it at a command prompt in the package's
+# folder: cmd.exe reads it from a batch file, so that its quoting and then
+# the C runtime's reach plughost.exe as they do from the keyboard. Output
+# and status are kept as for plughost.
+typed() {
+  printf '@%s\r\n@exit /b %%errorlevel%%\r\n' "$1" >"$FILES/typed.bat"
+  run_program cmd "$PACKAGE" /dev/null /c "$(winpath "$FILES/typed.bat")"
+}
+
 fail() {
   echo "FAILED: $*" >&2
   echo "  status $STATUS; stdout:" >&2; sed 's/^/    /' "$FILES/stdout" >&2 || true
