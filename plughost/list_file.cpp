@@ -54,7 +54,8 @@ bool ReadStandardInput(std::vector<uint8_t>* bytes) {
 }
 
 // The name a line gives, as `name`; false for a line that gives none (blank,
-// or a comment), and false with `reason` set for a quoted name not closed.
+// or a comment), and false with `reason` set for a quoted name that is not
+// closed at the line's end, or is empty.
 bool ListedName(const std::string& line, std::string* name, std::string* reason) {
   const char* const blank = " \t";
   const size_t first = line.find_first_not_of(blank);
