@@ -6,8 +6,8 @@ constexpr unsigned kTextCategory = 2;     // "Image Filter"
 constexpr unsigned kTextDescription = 3;  // "Image Contrast Filter"
 
 // The About box's third line repeats kCopyrightText; contrast.rc holds it literally.
-inline constexpr char kAuthorText[] = "Contrast Filter Developers";
-inline constexpr char kCopyrightText[] = "Copyright 2026 Contrast Filter Developers";
+inline constexpr char kAuthorText[] = "Plugin Developers";
+inline constexpr char kCopyrightText[] = "(C) 2026 Plugin Developers";
 
 // Resource ids of the dialogs and their controls.
 constexpr int kAboutDialogId = 101;

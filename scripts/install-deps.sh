@@ -14,8 +14,10 @@ windows=${PLUGINS_WINDOWS:-1}
 if [ "$windows" = 1 ]; then
   # The modules: clang's Microsoft target, lld-link, llvm-dlltool and the C
   # runtime headers; the programs that drive them: MinGW-w64 and its zlib;
-  # then Wine; Python for the package's zip (scripts/package-windows.sh).
-  for pkg in clang lld llvm libwine-dev g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386 xvfb xauth python3; do
+  # then Wine; Python for the package's zip (scripts/package-windows.sh) and
+  # Perl for shasum, the macOS command that INSTALL.txt gives for the hashes.
+  for pkg in clang lld llvm libwine-dev g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386 xvfb xauth python3 \
+             perl; do
     have_pkg "$pkg" || need+=("$pkg")
   done
 fi

@@ -2,7 +2,8 @@
 # The release for host users: installs what is missing, builds the Windows
 # modules and plughost.exe, runs the slot-table and import tests under Wine,
 # checks the version resources, and only then writes one zip,
-# dist/<name>-<version>-win32.zip (its SHA-256 printed last). The same commit
+# dist/<name>-<version>-win32.zip, and its SHA-256 beside it in
+# dist/<name>-<version>-win32.zip.sha256 (printed last). The same commit
 # gives the same bytes from any folder at any time.
 #
 # PLUGINS_PACKAGE_BUILD names the build folder (default build-package),
@@ -58,7 +59,7 @@ version=$(configured PLUGINS_VERSION)
 [ -n "$name" ] && [ -n "$version" ] || fail "no name or version in $msvc/generated/project_version.h"
 top="$name-$version"
 zip="$dist/$top-win32.zip"
-rm -f "$zip"  # no zip of this name is left from an earlier build if this one fails
+rm -f "$zip" "$zip.sha256"  # nothing of this name is left from an earlier build if this one fails
 
 # The modules import no system function beyond those INSTALL.txt's oldest
 # Windows was checked for.
@@ -127,9 +128,12 @@ done
 check_resource "$package/tools/plughost.exe"
 wineserver -k || true
 
+# The hashes in the format of sha256sum and shasum (HASH, two spaces, the
+# path with /), with LF line ends, which both need.
 (cd "$package" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort |
-   xargs sha256sum | crlf >SHA256SUMS)
+   xargs sha256sum >SHA256SUMS)
 mkdir -p "$dist"
 python3 "$root/packaging/write_zip.py" "$package" "$zip"
+(cd "$dist" && sha256sum "$top-win32.zip" >"$top-win32.zip.sha256")
 echo "wrote $zip"
-sha256sum "$zip"
+cat "$zip.sha256"

@@ -78,10 +78,13 @@ for module in PSD.bmi Contrast.flt; do
     *) echo "$module is not a 32-bit x86 DLL: $description" >&2; exit 1 ;;
   esac
 done
-# The programs run on a plain Windows installation beside the host's DLLs.
+# The programs run on a plain Windows installation beside the host's DLLs;
+# the suite also measures the dialogs' texts with gdi32.dll.
 for program in plughost.exe windows_suite.exe; do
+  allowed='kernel32.dll|user32.dll|msvcrt.dll|bmm.dll|core.dll|flt.dll'
+  [ "$program" = windows_suite.exe ] && allowed="$allowed|gdi32.dll"
   extra=$(llvm-objdump -p "$bin/$program" | awk '/DLL Name:/ {print tolower($3)}' |
-          grep -vxE 'kernel32.dll|user32.dll|msvcrt.dll|bmm.dll|core.dll|flt.dll' || true)
+          grep -vxE "$allowed" || true)
   if [ -n "$extra" ]; then
     echo "$program imports more than the system and the host: $extra" >&2
     exit 1

@@ -2,8 +2,10 @@
 # The release package is reproducible: two copies of the sources, in folders
 # of different names and depths and built in build folders of different
 # names, give the same zip byte for byte (scripts/package-windows.sh, which
-# also runs the slot-table and import tests under Wine). Runs after the
-# Windows step, whose installed tools and Wine prefix it reuses.
+# also runs the slot-table and import tests under Wine). The zip's .sha256
+# beside it and the SHA256SUMS inside it pass the checks INSTALL.txt gives
+# for Linux and macOS. Runs after the Windows step, whose installed tools and
+# Wine prefix it reuses.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${PLUGINS_BUILD_ROOT:-$root/build-ci}
@@ -44,5 +46,27 @@ if ! cmp "$first/dist/$zip_name" "$second/dist/$zip_name"; then
   echo "the two builds gave different packages" >&2
   exit 1
 fi
+cmp "$first/dist/$zip_name.sha256" "$second/dist/$zip_name.sha256"
 echo "the same package from both folders:"
 sha256sum "$first/dist/$zip_name" "$second/dist/$zip_name"
+
+# check_sums DIR FILE: both sha256sum and shasum (Perl's, as macOS has it)
+# find every file that FILE in DIR lists as it says.
+check_sums() {
+  (cd "$1" && sha256sum --check --strict --quiet "$2" && shasum -a 256 --check --strict "$2" >/dev/null) ||
+    { echo "$1/$2 does not check with sha256sum and shasum" >&2; exit 1; }
+}
+check_sums "$first/dist" "$zip_name.sha256"
+[ "$(cat "$first/dist/$zip_name.sha256")" = "$(cd "$first/dist" && sha256sum "$zip_name")" ] ||
+  { echo "$zip_name.sha256 is not the line of sha256sum $zip_name" >&2; exit 1; }
+unzipped="$work/unzipped"
+mkdir -p "$unzipped"
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \
+  "$first/dist/$zip_name" "$unzipped"
+package="$unzipped/${zip_name%-win32.zip}"
+check_sums "$package" SHA256SUMS
+listed=$(cut -c67- "$package/SHA256SUMS")
+present=$(cd "$package" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort)
+[ "$listed" = "$present" ] ||
+  { echo "SHA256SUMS lists other files than the package holds:" >&2; diff <(echo "$listed") <(echo "$present") >&2; exit 1; }
+echo "$zip_name.sha256 and the $(wc -l <"$package/SHA256SUMS") lines of SHA256SUMS check with sha256sum and shasum"

@@ -1,7 +1,8 @@
 // The modules' About boxes and setup dialog, created for real by the dialog
 // manager: each template against its layout, each live control against the
 // template (class, id, text, style, and its rectangle through MapDialogRect),
-// and the dialogs driven with the messages a user's clicks and keys send.
+// the dialogs driven with the messages a user's clicks and keys send, and the
+// About boxes' texts measured against their controls.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -186,15 +187,13 @@ struct AboutCase {
 
 void PrintTo(const AboutCase& c, std::ostream* out) { *out << c.name; }
 
-class AboutBoxTest : public ::testing::TestWithParam<AboutCase> {};
-
-TEST_P(AboutBoxTest, ShowsItsControlsAndEnds) {
-  const AboutCase& c = GetParam();
-  LoadedModule module(c.dialog->moduleFile);
+// Shows the module's About box over a host window, with `drive` at it.
+// `answer` gets the Contrast About box's answer; the reader's answers nothing.
+void RunAboutBox(const ExpectedDialog& dialog, HWND host, const std::function<void(HWND)>& drive,
+                 INT_PTR* answer) {
+  LoadedModule module(dialog.moduleFile);
   ASSERT_NE(module.Handle(), nullptr);
-  wintest::HostWindow host(100, 80, 640, 480);
-  ASSERT_NE(host.Handle(), nullptr);
-  const bool reader = c.dialog->moduleFile == std::string("PSD.bmi");
+  const bool reader = dialog.moduleFile == std::string("PSD.bmi");
   std::unique_ptr<BitmapIO> psd;
   std::unique_ptr<ImageFilter> filter;
   if (reader) {
@@ -204,23 +203,35 @@ TEST_P(AboutBoxTest, ShowsItsControlsAndEnds) {
     filter = wintest::CreateFrom<ImageFilter>(module);
     ASSERT_NE(filter, nullptr);
   }
-
   const wintest::DialogOutcome outcome = wintest::RunModal(
       [&]() -> INT_PTR {
         if (reader) {
-          psd->ShowAboutBox(host.Handle());
+          psd->ShowAboutBox(host);
           return 0;
         }
-        return filter->ShowAboutBox(host.Handle());
+        return filter->ShowAboutBox(host);
       },
-      [&](HWND dialog) {
-        CheckLiveDialog(dialog, *c.dialog, host.Handle());
-        EndDialogAsUser(dialog, c.ending);
-      });
+      drive);
   EXPECT_TRUE(outcome.shown);
   EXPECT_TRUE(outcome.endedByDrive);
-  if (!reader) {
-    EXPECT_EQ(outcome.answer, c.answer);
+  *answer = outcome.answer;
+}
+
+class AboutBoxTest : public ::testing::TestWithParam<AboutCase> {};
+
+TEST_P(AboutBoxTest, ShowsItsControlsAndEnds) {
+  const AboutCase& c = GetParam();
+  wintest::HostWindow host(100, 80, 640, 480);
+  ASSERT_NE(host.Handle(), nullptr);
+  INT_PTR answer = -1;
+  RunAboutBox(*c.dialog, host.Handle(),
+              [&](HWND dialog) {
+                CheckLiveDialog(dialog, *c.dialog, host.Handle());
+                EndDialogAsUser(dialog, c.ending);
+              },
+              &answer);
+  if (c.dialog->moduleFile != std::string("PSD.bmi")) {
+    EXPECT_EQ(answer, c.answer);
   }
 }
 
@@ -236,6 +247,66 @@ INSTANTIATE_TEST_SUITE_P(
                       AboutCase{"ContrastEscape", kContrastAbout, Ending::kEscape, 0},
                       AboutCase{"ContrastCloseBox", kContrastAbout, Ending::kCloseBox, 0}),
     [](const ::testing::TestParamInfo<AboutCase>& info) { return std::string(info.param.name); });
+
+// Every line of every text of an About box fits its control in the dialog's
+// own font, with room to spare: another system's font of the same name may be
+// wider, and a line too long for its control wraps out of sight.
+class AboutTextsTest : public ::testing::TestWithParam<const ExpectedDialog*> {};
+
+constexpr double kWidthMargin = 1.15;  // a line's width times this fits the control
+
+void CheckTextsFit(HWND dialog) {
+  const HFONT font = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
+  ASSERT_NE(font, nullptr);
+  HDC dc = GetDC(dialog);
+  ASSERT_NE(dc, nullptr);
+  const HGDIOBJ previous = SelectObject(dc, font);
+  TEXTMETRICA metrics = {};
+  GetTextMetricsA(dc, &metrics);
+  int texts = 0;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!SameClass(wintest::WindowClass(child), "STATIC")) continue;
+    ++texts;
+    const std::string text = wintest::WindowText(child);
+    RECT box;
+    GetClientRect(child, &box);
+    int lines = 0;
+    for (size_t start = 0; start <= text.size(); ++lines) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(start, end - start);
+      SIZE size = {};
+      GetTextExtentPoint32A(dc, line.c_str(), static_cast<int>(line.size()), &size);
+      EXPECT_LE(size.cx * kWidthMargin, box.right)
+          << '"' << line << "\" is " << size.cx << " pixels wide in a control of " << box.right;
+      start = end + 1;
+    }
+    EXPECT_LE(lines * metrics.tmHeight, box.bottom)
+        << lines << " lines of " << metrics.tmHeight << " pixels in a control " << box.bottom
+        << " high: " << text;
+  }
+  EXPECT_GT(texts, 0);
+  SelectObject(dc, previous);
+  ReleaseDC(dialog, dc);
+}
+
+TEST_P(AboutTextsTest, EveryLineFitsItsControlWithAMargin) {
+  const ExpectedDialog& expected = *GetParam();
+  wintest::HostWindow host(100, 80, 640, 480);
+  ASSERT_NE(host.Handle(), nullptr);
+  INT_PTR answer = -1;
+  RunAboutBox(expected, host.Handle(),
+              [&](HWND dialog) {
+                CheckTextsFit(dialog);
+                EndDialogAsUser(dialog, Ending::kOk);
+              },
+              &answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, AboutTextsTest, ::testing::Values(kPsdAbout, kContrastAbout),
+                         [](const ::testing::TestParamInfo<const ExpectedDialog*>& info) {
+                           return std::string(info.index == 0 ? "Psd" : "Contrast");
+                         });
 
 
 // The setup dialog with a user at it: the radio buttons and both spinners show
