@@ -78,8 +78,9 @@ int ConvertAll(const Options& options, const ConvertFile& convert) {
       BatchFiles files(options);
       return ConvertUnlessInTheWay(convert, 0, operands[1], &files, activity);
     });
+    // A PNG written to standard output leaves the note to stderr.
     if (outcome.status != kExitSuccess) FailLine(outcome.message, outcome.status);
-    else if (!outcome.note.empty()) Note(outcome.note);
+    else if (!outcome.note.empty()) Note(outcome.note, operands[1] == "-" ? stderr : stdout);
     return outcome.status;
   }
   if (!options.outDir.empty() && InspectPath(options.outDir).kind != PathKind::kDirectory) {

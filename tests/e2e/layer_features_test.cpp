@@ -258,8 +258,8 @@ TEST(InfoLayerFeatures, TextLinesJsonFieldsAndTheLoadNote) {
   }
 }
 
-// One note for each document, after its own line in a batch; none with
-// --quiet, whatever the output.
+// One note for each document, after its own line in a batch, on stderr
+// when stdout carries the PNG; none with --quiet, whatever the output.
 TEST(InfoLayerFeatures, LoadNotesEachDocumentUnlessQuiet) {
   ScratchDir dir;
   std::filesystem::create_directory(dir.File("out"));
@@ -275,6 +275,12 @@ TEST(InfoLayerFeatures, LoadNotesEachDocumentUnlessQuiet) {
   const RunResult one = RunPlughost({"load", a, dir.File("a.png")});
   EXPECT_EQ(one.status, 0) << one.err;
   EXPECT_EQ(one.out, note);
+  // A PNG on stdout is the PNG alone.
+  const RunResult piped = RunPlughost({"load", a, "-"});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  const std::vector<unsigned char> png = FileBytes(dir.File("a.png"));
+  EXPECT_EQ(piped.out, std::string(png.begin(), png.end()));
+  EXPECT_EQ(piped.err, note);
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"load", a, dir.File("a.png"), "--quiet"},
         std::vector<std::string>{"load", a, b, "--out-dir", dir.File("out"), "-q"},
