@@ -42,8 +42,9 @@ Outcome ConvertUnlessInTheWay(const ConvertFile& convert, size_t index, const st
   }
 }
 
-// One input of a batch, converted into the folder (or discarded) and noted;
-// the note is made before the conversion.
+// One input of a batch, converted into the folder (or discarded) and noted,
+// with the conversion's own note after; the batch's note is made before the
+// conversion.
 Outcome ConvertInBatch(const Options& options, const ConvertFile& convert, size_t index, size_t count,
                        BatchFiles* files, Activity* activity) {
   const std::string& input = files->InputName(index);
@@ -53,6 +54,7 @@ Outcome ConvertInBatch(const Options& options, const ConvertFile& convert, size_
   const std::string note = shown + " -> " + output;
   Outcome outcome = ConvertUnlessInTheWay(convert, index, output, files, activity);
   if (outcome.status == kExitSuccess && !output.empty()) Note(note);
+  if (outcome.status == kExitSuccess && !outcome.note.empty()) Note(outcome.note);
   return outcome;
 }
 
@@ -76,7 +78,9 @@ int ConvertAll(const Options& options, const ConvertFile& convert) {
       BatchFiles files(options);
       return ConvertUnlessInTheWay(convert, 0, operands[1], &files, activity);
     });
+    // A PNG written to standard output leaves the note to stderr.
     if (outcome.status != kExitSuccess) FailLine(outcome.message, outcome.status);
+    else if (!outcome.note.empty()) Note(outcome.note, operands[1] == "-" ? stderr : stdout);
     return outcome.status;
   }
   if (!options.outDir.empty() && InspectPath(options.outDir).kind != PathKind::kDirectory) {

@@ -46,10 +46,10 @@ bool Verbose() { return verboseConsole; }
 
 // Lines are printed in pieces: a batch's note comes after its output is in
 // place, when nothing may be left to allocate.
-void Note(const std::string& line) {
+void Note(const std::string& line, FILE* stream) {
   if (quietConsole) return;
-  Print(stdout, line);
-  Print(stdout, "\n");
+  Print(stream, line);
+  Print(stream, "\n");
 }
 
 void Detail(const std::string& line) {

@@ -21,8 +21,9 @@ void PrintFormatted(FILE* stream, const char* format, ...)
 void SetConsole(bool quiet, bool verbose);
 bool Verbose();
 
-// A line on stdout, unless --quiet.
-void Note(const std::string& line);
+// A line on stdout (or `stream`: stderr where stdout carries an output),
+// unless --quiet.
+void Note(const std::string& line, FILE* stream = stdout);
 // "plughost: LINE" on stderr, with --verbose only.
 void Detail(const std::string& line);
 // True when progress is drawn: stderr is a terminal and not --quiet.

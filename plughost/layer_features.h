@@ -1,8 +1,8 @@
 // What a document's layers use that the reader leaves out when it flattens
 // them: groups (their visibility, opacity and blend), effects, adjustment and
 // fill layers, fill opacity, and blend keys it does not know (they blend as
-// "norm"). `info` lists them, so that a user sees why a load may differ from
-// the picture the authoring application shows. Layers are counted only where
+// "norm"). `info` lists them and `load` notes them, so that a user sees why a
+// load may differ from the picture the authoring application shows. Layers are counted only where
 // the reader draws them: a layer hidden itself is left out by both.
 #pragma once
 

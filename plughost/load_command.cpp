@@ -1,16 +1,33 @@
 // plughost load FILE.psd OUT.png|--null, or FILE.psd... --out-dir DIR: loads
 // each document through the reader module and writes the storage as an
 // 8-bit PNG (gray, RGB or palette). A PNG appears only when it is complete.
+// A document whose layers use what the reader leaves out gets a note that
+// says what it was drawn without.
 #include "batch.h"
 #include "commands.h"
+#include "document_facts.h"
 #include "exit_status.h"
 #include "input_file.h"
+#include "layer_features_text.h"
 #include "load_through_reader.h"
 #include "png_output.h"
 #include "reader_session.h"
 #include "storage_rows.h"
 
 namespace {
+
+// What the reader left out of the document it loaded (layer_features_text.h),
+// from plughost's own walk over its layer records; false with the line of a
+// failure to read it.
+bool LeftOutNote(const InputFile& input, std::string* note, std::string* error) {
+  const DocumentFacts facts = InspectDocument(input.Path());
+  if (!facts.opened || !facts.readError.empty()) {
+    *error = input.Shown() + ": " + PlainReason(facts);
+    return false;
+  }
+  *note = LayerFeatureNote(input.Shown(), facts.layerFeatures);
+  return true;
+}
 
 // `reader` is the batch's: opened for the first file that exists (and again
 // after a failure to open), then kept, so that the module stays loaded and
@@ -25,7 +42,10 @@ Outcome LoadOne(const Options& options, ReaderSession& reader, const std::string
   StoragePtr storage;
   const Outcome loaded = LoadThroughReader(options, input, &reader, &info, &storage);
   if (loaded.status != kExitSuccess) return loaded;
-  if (outputName.empty()) return Outcome{};
+  activity->Now("looking at the document's layers");
+  std::string note;
+  if (!LeftOutNote(input, &note, &error)) return Outcome{kExitFailure, error};
+  if (outputName.empty()) return Outcome{kExitSuccess, "", note};
   if (info.width == 0 || info.height == 0)
     return Outcome{kExitFailure, input.Shown() + ": has no pixels (" + std::to_string(info.width) +
                                      " x " + std::to_string(info.height) + "); a PNG needs one at least"};
@@ -36,7 +56,7 @@ Outcome LoadOne(const Options& options, ReaderSession& reader, const std::string
   if (!DocumentRows(storage.get(), &shape, &rows, &error) ||
       !WritePngOutput(&output, shape, rows, options, &error) || !output.Commit(&error))
     return Outcome{kExitFailure, error};
-  return Outcome{};
+  return Outcome{kExitSuccess, "", note};
 }
 
 }  // namespace

@@ -5,10 +5,34 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "allocation_meter.h"
 #include "load_harness.h"
+
+// The stage's name as the code spells it. A switch without a default: the
+// warnings, errors here, name any stage it leaves out.
+static const char* LoadStageName(LoadStage stage) {
+  switch (stage) {
+    case LoadStage::kOpenState: return "kOpenState";
+    case LoadStage::kOpenFile: return "kOpenFile";
+    case LoadStage::kHeader: return "kHeader";
+    case LoadStage::kSupportedType: return "kSupportedType";
+    case LoadStage::kCreateStorage: return "kCreateStorage";
+    case LoadStage::kReserveImage: return "kReserveImage";
+    case LoadStage::kColorModeData: return "kColorModeData";
+    case LoadStage::kImageResources: return "kImageResources";
+    case LoadStage::kLayerSection: return "kLayerSection";
+    case LoadStage::kMergedImage: return "kMergedImage";
+    case LoadStage::kComposite: return "kComposite";
+    case LoadStage::kNone: return "kNone";
+  }
+  return "a stage of no name";  // a value outside the enumeration
+}
+
+// For GoogleTest's messages, which find it beside LoadStage: a stage by its name.
+static void PrintTo(LoadStage stage, std::ostream* out) { *out << LoadStageName(stage); }
 
 namespace {
 
@@ -136,15 +160,43 @@ TEST(LoadFailures, EachStageRefusesWithItsReportAndLeavesNothing) {
   }
 }
 
-// A stage added to the failure table comes with a document that makes it
-// refuse; the composite, which only a lack of memory refuses, has the test
-// below.
+// Stages that no document of StageCases can make refuse, each with the test
+// of this file that covers it instead: only a lack of memory refuses the
+// composite.
+struct CoveredElsewhere {
+  LoadStage stage;
+  const char* test;  // "Suite.Name"
+};
+constexpr CoveredElsewhere kCoveredElsewhere[] = {
+    {LoadStage::kComposite, "LoadFailures.ARefusedCompositeReleasesTheLayerSet"},
+};
+
+bool TestExists(const std::string& name) {
+  const ::testing::UnitTest& tests = *::testing::UnitTest::GetInstance();
+  for (int i = 0; i < tests.total_test_suite_count(); ++i) {
+    const ::testing::TestSuite& suite = *tests.GetTestSuite(i);
+    for (int j = 0; j < suite.total_test_count(); ++j)
+      if (std::string(suite.name()) + "." + suite.GetTestInfo(j)->name() == name) return true;
+  }
+  return false;
+}
+
+// Every stage of the failure table, wherever it is added, comes with a
+// document that makes it refuse, or with the test that covers it.
 TEST(LoadFailures, EveryStageHasACase) {
   const std::vector<StageCase> cases = StageCases();
-  for (int s = 0; s < static_cast<int>(LoadStage::kComposite); ++s) {
+  for (int s = 0; s < static_cast<int>(LoadStage::kNone); ++s) {
+    const LoadStage stage = static_cast<LoadStage>(s);
     bool found = false;
-    for (const StageCase& c : cases) found = found || static_cast<int>(c.stage) == s;
-    EXPECT_TRUE(found) << "stage " << s << " has no case in StageCases";
+    for (const StageCase& c : cases) found = found || c.stage == stage;
+    for (const CoveredElsewhere& other : kCoveredElsewhere) {
+      if (other.stage != stage) continue;
+      found = true;
+      EXPECT_TRUE(TestExists(other.test)) << LoadStageName(stage) << " is said to be covered by "
+                                          << other.test << ", which is no test";
+    }
+    EXPECT_TRUE(found) << "stage " << LoadStageName(stage)
+                       << " has no case in StageCases nor a test in kCoveredElsewhere";
   }
 }
 

@@ -74,6 +74,9 @@ psdw::Document Layered() {
 }
 
 // Layers using what the reader leaves out, one of each kind plughost counts.
+// The unknown blend key is one no document carries (the format's keys are
+// letters, and it has digits), so that the transcript stays as it is when
+// the reader learns a key.
 psdw::Document Features() {
   const Layer empty = psdw::SolidRgbLayer(0, 0, 0, 0, 0, 0, 0);
   Layer hiddenGroup = With(empty, {psdw::SectionDivider(1, "mul ")});
@@ -84,7 +87,7 @@ psdw::Document Features() {
        With(psdw::SolidRgbLayer(0, 0, 2, 2, 1, 20, 30), {psdw::Tagged("lfx2"), psdw::FillOpacity(128)}),
        With(psdw::SolidRgbLayer(0, 0, 2, 2, 2, 20, 30), {psdw::Tagged("levl", {0, 2})}),
        With(psdw::SolidRgbLayer(0, 0, 2, 2, 3, 20, 30), {psdw::Tagged("SoCo")}),
-       Keyed(psdw::SolidRgbLayer(0, 0, 2, 2, 4, 20, 30), "lddg"), hiddenGroup});
+       Keyed(psdw::SolidRgbLayer(0, 0, 2, 2, 4, 20, 30), "x0x1"), hiddenGroup});
 }
 
 // A flat gray document whose one run-length row's packed bytes run past it.
