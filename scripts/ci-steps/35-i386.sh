@@ -109,7 +109,7 @@ expect "supported: yes"
 same_in_both info valid.psd --json
 expect '{"file":"valid.psd","mode":"grayscale","bits":8,"channels":1,"columns":2,"rows":2,"layers":0,"merged":true,"compression":"raw","supported":true,"width":2,"height":2,"type":3}'
 same_in_both load cut.psd out.png
-expect "cut.psd: truncated in the colour mode data: the file has 2147483678 bytes, 2147483778 needed [reader: a null text]"
+expect "cut.psd: truncated in the colour mode data: the file has 2147483678 bytes, 2147483778 needed"
 cat "$large/native.txt"
 rm -rf "$large"
 

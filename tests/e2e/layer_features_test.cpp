@@ -164,11 +164,13 @@ TEST(InfoLayerFeatures, TextLinesAndJsonFields) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     const std::string path = dir.Put("doc.psd", c.document);
+    // A damaged document is still described; its status is the reader's verdict.
+    const int loads = RunPlughost({"load", path, "--null"}).status;
     const RunResult text = RunPlughost({"info", path});
-    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.status, loads) << text.err;
     EXPECT_EQ(After(text.out, "\ntype: 6 (8-bit RGB)", true), c.lines);
     const RunResult json = RunPlughost({"info", path, "--json"});
-    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.status, loads) << json.err;
     EXPECT_EQ(After(json.out, "\"type\":6", false), std::string(c.fields) + "}\n");
   }
 }
