@@ -11,7 +11,6 @@
 #include "checked_file.h"
 #include "layer_feature_tally.h"
 #include "layer_record_walk.h"
-#include "reader_checks.h"
 #include "system_io.h"
 
 namespace {
@@ -189,6 +188,7 @@ DocumentFacts InspectDocument(const std::string& path, uint64_t reserveLimit) {
         const ReaderVerdict verdict = CheckAsTheReader(&bytes, facts.fileSize, checked, reserveLimit);
         facts.refusal = verdict.reason;
         facts.refusalNotTaken = verdict.kind == ReaderVerdict::Kind::kNotTaken;
+        facts.refusalStep = verdict.step;
       }
     }
   }
@@ -205,4 +205,12 @@ std::string PlainReason(const DocumentFacts& facts) {
 
 bool KindNotSupported(const DocumentFacts& facts) {
   return HeaderKindNotSupported(facts) || (facts.readError.empty() && facts.refusalNotTaken);
+}
+
+ReaderStep RefusingStep(const DocumentFacts& facts) {
+  if (!facts.opened || !facts.readError.empty()) return ReaderStep::kOpen;
+  if (!HeaderReason(facts).empty())
+    return facts.headerRead && facts.SignatureOk() && facts.version == 1 ? ReaderStep::kSupportedType
+                                                                          : ReaderStep::kHeader;
+  return facts.refusalStep;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "layer_features.h"
+#include "reader_checks.h"
 
 struct DocumentFacts {
   bool opened = false;
@@ -27,6 +28,7 @@ struct DocumentFacts {
   int compression = -1;          // of the merged image
   std::string refusal;           // why the reader would refuse it past the header; empty when it loads
   bool refusalNotTaken = false;  // the refusal is of a kind the reader does not take
+  ReaderStep refusalStep = ReaderStep::kNone;  // the reader's step that refuses, past the header
   LayerFeatures layerFeatures;   // from the layer records, as far as they could be read
 
   bool SignatureOk() const;
@@ -51,3 +53,5 @@ std::string PlainReason(const DocumentFacts& facts);
 // version, mode or depth, or a channel compression (ZIP) it does not read;
 // rather than a file that is not a document, or a damaged one.
 bool KindNotSupported(const DocumentFacts& facts);
+// The reader's step that refuses the document, kNone when it loads.
+ReaderStep RefusingStep(const DocumentFacts& facts);

@@ -20,6 +20,12 @@ constexpr int64_t kMaxExtent = INT32_MAX;
 
 ReaderVerdict Damaged(const std::string& reason) { return ReaderVerdict{Kind::kDamaged, reason}; }
 
+// The verdict of a step, the step named when it refuses.
+ReaderVerdict In(ReaderStep step, ReaderVerdict verdict) {
+  if (verdict.kind != Kind::kLoads) verdict.step = step;
+  return verdict;
+}
+
 int32_t Signed32(const uint8_t* at) { return static_cast<int32_t>(BigEndian(at, 4)); }
 
 int64_t Extent(int32_t from, int32_t to) {
@@ -87,12 +93,12 @@ class ReaderWalk {
       : data(file, fileSize, kHeaderSize), header(header) {}
 
   ReaderVerdict Run() {
-    ReaderVerdict verdict = ColourModeData();
-    if (verdict.kind == Kind::kLoads) verdict = ImageResources();
-    if (verdict.kind == Kind::kLoads) verdict = LayerSection();
+    ReaderVerdict verdict = In(ReaderStep::kColourModeData, ColourModeData());
+    if (verdict.kind == Kind::kLoads) verdict = In(ReaderStep::kImageResources, ImageResources());
+    if (verdict.kind == Kind::kLoads) verdict = In(ReaderStep::kLayerSection, LayerSection());
     if (verdict.kind == Kind::kLoads && (records.empty() || header.mode == 2)) {
       if (!records.empty()) data.SeekTo(sectionEnd);
-      verdict = MergedImage();
+      verdict = In(ReaderStep::kMergedImage, MergedImage());
     }
     return verdict;
   }
@@ -300,7 +306,7 @@ ReaderVerdict CheckAsTheReader(CheckedFile* file, uint64_t fileSize, const Check
   const uint64_t pixelBytes = header.mode == 3 ? 3 : 1;
   const uint64_t bytes = static_cast<uint64_t>(header.rows) * static_cast<uint64_t>(header.columns) * pixelBytes;
   if (bytes > reserveLimit)
-    return Damaged("the bitmap manager would not reserve memory for " + std::to_string(header.columns) + " x " +
-                   std::to_string(header.rows) + " pixels");
+    return In(ReaderStep::kReserveImage, Damaged("the bitmap manager would not reserve memory for " + std::to_string(header.columns) + " x " +
+                   std::to_string(header.rows) + " pixels"));
   return ReaderWalk(file, fileSize, header).Run();
 }

@@ -23,6 +23,19 @@ struct CheckedHeader {
   int32_t columns = 0;
 };
 
+// The reader's steps that can refuse a document, in the order it takes them.
+enum class ReaderStep {
+  kNone,
+  kOpen,             // the file cannot be opened or read
+  kHeader,           // signature, version, the 26 bytes
+  kSupportedType,    // mode and depth, a size beyond the host's
+  kReserveImage,     // the storage's reservation
+  kColourModeData,
+  kImageResources,
+  kLayerSection,     // the layer records and their channels
+  kMergedImage,
+};
+
 struct ReaderVerdict {
   enum class Kind {
     kLoads,
@@ -31,6 +44,7 @@ struct ReaderVerdict {
   };
   Kind kind = Kind::kLoads;
   std::string reason;  // empty when it loads
+  ReaderStep step = ReaderStep::kNone;  // the step that refuses
 };
 
 // Reads the document of `fileSize` bytes from byte 26 on. `reserveLimit` is
