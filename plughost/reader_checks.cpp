@@ -63,7 +63,8 @@ struct Record {
 // A name as the reasons show it: bytes outside printable ASCII as '?'.
 std::string Shown(const uint8_t* bytes, size_t length) {
   std::string shown;
-  for (size_t i = 0; i < length; ++i) shown += bytes[i] >= 0x20 && bytes[i] < 0x7F ? static_cast<char>(bytes[i]) : '?';
+  for (size_t i = 0; i < length; ++i)
+    shown += bytes[i] >= 0x20 && bytes[i] < 0x7F ? static_cast<char>(bytes[i]) : '?';
   return shown;
 }
 
@@ -112,7 +113,9 @@ class ReaderWalk {
   }
   // A section whose length carries the position past the end of the file
   // is where the file was cut, though the reader fails only at its next read.
-  void SkipSection(const char* section, uint64_t length) { SeekInSection(section, data.Position() + length); }
+  void SkipSection(const char* section, uint64_t length) {
+    SeekInSection(section, data.Position() + length);
+  }
   void SeekInSection(const char* section, uint64_t position) {
     data.SeekTo(position);
     if (data.Position() > data.FileSize() && overrun == nullptr) {
@@ -137,7 +140,7 @@ class ReaderWalk {
       return Damaged("indexed with a palette of " + std::to_string(length) + " bytes; the reader needs " +
                      std::to_string(kPaletteBytes));
     if (!data.Holds(kPaletteBytes)) return Damaged(Cut("the colour mode data", kPaletteBytes));
-    data.Skip(length);
+    SkipSection("the colour mode data", length);
     return ReaderVerdict{};
   }
 
@@ -282,10 +285,11 @@ class ReaderWalk {
   ReaderVerdict MergedImage() {
     // The merged image's channels take the ids of their positions.
     const unsigned needed = header.mode == 3 ? 3 : 1;
-    if (header.channels < needed)
-      return Damaged(std::string(header.mode == 3 ? "RGB" : header.mode == 2 ? "indexed" : "grayscale") +
-                     " with " + std::to_string(header.channels) + " channel" + (header.channels == 1 ? "" : "s") +
-                     ", fewer than its colours need");
+    if (header.channels < needed) {
+      const char* const mode = header.mode == 3 ? "RGB" : header.mode == 2 ? "indexed" : "grayscale";
+      return Damaged(std::string(mode) + " with " + std::to_string(header.channels) + " channel" +
+                     (header.channels == 1 ? "" : "s") + ", fewer than its colours need");
+    }
     if (overrun != nullptr && data.Position() > data.FileSize()) return Damaged(Cut("", 0));
     return CheckMergedImage(data, header.channels, static_cast<uint64_t>(header.rows),
                             static_cast<uint64_t>(header.columns));
@@ -303,10 +307,12 @@ class ReaderWalk {
 
 ReaderVerdict CheckAsTheReader(CheckedFile* file, uint64_t fileSize, const CheckedHeader& header,
                                uint64_t reserveLimit) {
+  // The storage holds a byte a pixel of gray or indexes, three of RGB.
   const uint64_t pixelBytes = header.mode == 3 ? 3 : 1;
-  const uint64_t bytes = static_cast<uint64_t>(header.rows) * static_cast<uint64_t>(header.columns) * pixelBytes;
-  if (bytes > reserveLimit)
-    return In(ReaderStep::kReserveImage, Damaged("the bitmap manager would not reserve memory for " + std::to_string(header.columns) + " x " +
-                   std::to_string(header.rows) + " pixels"));
+  const uint64_t pixels = static_cast<uint64_t>(header.rows) * static_cast<uint64_t>(header.columns);
+  if (pixels * pixelBytes > reserveLimit)
+    return In(ReaderStep::kReserveImage,
+              Damaged("the bitmap manager would not reserve memory for " + std::to_string(header.columns) +
+                      " x " + std::to_string(header.rows) + " pixels"));
   return ReaderWalk(file, fileSize, header).Run();
 }
