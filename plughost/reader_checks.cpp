@@ -80,12 +80,12 @@ std::string MissingRoles(const Record& record, unsigned mode) {
     if (channel.id >= 0 && channel.id <= 2) present[channel.id] = true;
   if (mode != 3) return present[0] ? "" : (mode == 2 ? "index" : "gray");
   const char* const colours[3] = {"red", "green", "blue"};
-  std::string missing;
-  for (int id = 0; id < 3; ++id) {
-    if (present[id]) continue;
-    missing += (missing.empty() ? "" : ", ") + std::string(colours[id]);
-  }
-  return missing;
+  std::vector<std::string> missing;
+  for (int id = 0; id < 3; ++id)
+    if (!present[id]) missing.push_back(colours[id]);
+  if (missing.size() == 3) return "red, green or blue";
+  if (missing.size() == 2) return missing[0] + " or " + missing[1];
+  return missing.empty() ? "" : missing[0];
 }
 
 class ReaderWalk {
