@@ -1,7 +1,8 @@
 // plughost info FILE.psd... [--json]: what each document is, as plughost
-// reads it from the header and the section lengths, with the size and type
-// the reader's ReadImageInfo answers, then what its layers use that the
-// reader leaves out (from plughost's walk over the layer records).
+// reads it from the header and the section lengths, whether the reader loads
+// it (plughost's reading of it as the reader reads it, reader_checks.h), the
+// size and type the reader's ReadImageInfo answers, then what its layers use
+// that the reader leaves out (from plughost's walk over the layer records).
 #include <cstdio>
 #include <new>
 
