@@ -1,5 +1,6 @@
 // The bodies of the fuzzers: one per entry point of the reader and filter,
-// and one that sets the reader's compositor forms against each other. Each
+// one that sets the reader's compositor forms against each other, and one
+// that sets plughost's reading of a document against the reader's. Each
 // takes one input, runs it through the code under test against the stand-in
 // host, checks what must hold for every input (one report per refusal,
 // nothing left alive, nothing written outside a storage, a decoder or a
@@ -26,6 +27,13 @@ int ImageInfoInput(const uint8_t* data, size_t size);
 
 // The run-length channel reader alone, compared with a reference decoder.
 int RleRowsInput(const uint8_t* data, size_t size);
+
+// The whole load through the reader and plughost's own reading of the same
+// file (document_facts.h): plughost finds a reason exactly when the reader
+// refuses, and of the stage at which it refuses. The reader's memory is not
+// at stake: what it allocates is bounded by the input's size or the
+// reservation limit.
+int ReaderVerdictInput(const uint8_t* data, size_t size);
 
 // The settings block and a filter pass over a small 16-bit bitmap.
 int ContrastSettingsInput(const uint8_t* data, size_t size);

@@ -310,21 +310,24 @@ std::string UsageText() {
   for (const Command* command = CommandsBegin(); command != CommandsEnd(); ++command)
     text += command->usage;
   return text +
-         "  plughost --help | -h,  plughost --version | -V\n"
+         "  plughost --help | -h | /?,  plughost COMMAND --help | help COMMAND,\n"
+         "  plughost --version | -V\n"
          "\n" +
          kSettingsText +
          "FILE, IN or OUT may be - for standard input or output. An output is written\n"
          "under a temporary name and renamed when complete; a link is followed, a\n"
          "device or FIFO is written in place, a directory is refused.\n"
-         "FILE or IN may be @LIST: the paths in the file LIST, one a line, as typed\n"
-         "(nothing in them expanded; LF or CR LF, blank lines passed over; UTF-8, or\n"
-         "UTF-16 with its byte order mark); @- reads the list from standard input. On\n"
-         "Windows, * and ? in the last part of FILE or IN are expanded by plughost\n"
-         "to the files that match, by name with letters compared without case. A\n"
-         "list or pattern that names no file is an error, before any file is read.\n"
+         "FILE or IN may be @LIST: the paths in the file LIST, one a line (nothing in\n"
+         "them expanded; spaces around a name dropped, a name in double quotes taken\n"
+         "as quoted, lines that begin with # and blank lines passed over; LF or CR LF;\n"
+         "UTF-8, or UTF-16 with its byte order mark); @- reads the list from standard\n"
+         "input. On Windows, * and ? in the last part of FILE or IN are expanded by\n"
+         "plughost to the files that match, by name with letters compared without\n"
+         "case. A list or pattern that names no file is an error, before any file is\n"
+         "read.\n"
          "--png-level N: 0 (stored) to 9 (smallest); default 2, about six times\n"
-         "  faster than 6. --quiet, -q: errors only. --verbose, -v: the calls made\n"
-         "  and the error reporter's answers.\n"
+         "  faster than 6. --quiet, -q: errors only, no notes. --verbose, -v: the\n"
+         "  calls made and the error reporter's answers.\n"
          "\n"
          "Modules: PSD.bmi (the reader) and Contrast.flt (the filter) are looked for\n"
          "in the folder named by PLUGHOST_MODULE_DIR when it is set, else beside\n"
@@ -336,5 +339,5 @@ std::string UsageText() {
          "raises that signal halfway through writing a PNG (both for tests).\n"
          "\n"
          "Exit status: 0 success, 1 failure, 2 usage error, 3 document not supported\n"
-         "(info, load), 130 interrupted.\n";
+         "(info, load, filter), 130 interrupted.\n";
 }

@@ -1,5 +1,6 @@
-// A file plughost reads itself (its own look at a document, document_facts.h
-// and layer_record_walk.h; a PNG through zlib, png_io_zlib.cpp): reads at
+// A file plughost reads itself (its own look at a document, document_facts.h,
+// layer_record_walk.h and reader_checks.h; a PNG through zlib,
+// png_io_zlib.cpp): reads at
 // 64-bit offsets on every build, each checked, so that a failed or short
 // read is said as such and never taken for bytes of the file.
 #pragma once

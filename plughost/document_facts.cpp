@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "big_endian.h"
 #include "checked_file.h"
@@ -18,55 +17,47 @@ namespace {
 constexpr size_t kHeaderSize = 26;
 
 // Reads the sections after the header by their lengths, seeking past their
-// content, and notes where the file ends too early.
+// content, for what `info` describes; it stops where the file ends too early.
+// (Whether the reader loads the document is CheckAsTheReader's, which reads
+// as the reader does.)
 class SectionWalk {
  public:
   SectionWalk(CheckedFile* bytes, DocumentFacts* facts) : bytes(bytes), facts(facts), at(kHeaderSize) {}
 
   void Run() {
-    if (!Skip("colour mode data") || !Skip("image resources")) return;
+    if (!Skip() || !Skip()) return;  // colour mode data, image resources
     uint8_t length[4];
-    if (!Read(length, 4, "layer and mask section")) return;
+    if (!Read(length, 4)) return;
     const uint64_t layerStart = at;
     const uint64_t layerLength = BigEndian(length, 4);
     uint8_t counts[6];
     facts->layers = 0;
-    if (layerLength >= 6 && Read(counts, 6, "layer and mask section") && BigEndian(counts, 4) > 0) {
+    if (layerLength >= 6 && Read(counts, 6) && BigEndian(counts, 4) > 0) {
       facts->layers = std::abs(static_cast<int16_t>(BigEndian(counts + 4, 2)));
       TallyLayerRecords(layerStart + layerLength);
     }
-    if (bytes->Failed() || !SeekTo(layerStart + layerLength, "layer and mask section")) return;
+    if (bytes->Failed() || !SeekTo(layerStart + layerLength)) return;
     uint8_t compression[2];
     if (at == facts->fileSize) return;  // no merged image
-    if (!Read(compression, 2, "merged image data")) return;
+    if (!Read(compression, 2)) return;
     facts->mergedStored = true;
     facts->compression = static_cast<int>(BigEndian(compression, 2));
-    CheckMergedLength();
   }
 
  private:
-  // A read past the end of the file is the file's truncation; one that
-  // fails inside it is kept by `bytes`.
-  bool Read(uint8_t* into, size_t count, const char* section) {
+  // False past the end of the file; a read that fails inside it is kept by `bytes`.
+  bool Read(uint8_t* into, size_t count) {
     const uint64_t from = at;
-    return SeekTo(at + count, section) && bytes->ReadAt(from, into, count);
+    return SeekTo(at + count) && bytes->ReadAt(from, into, count);
   }
-  bool SeekTo(uint64_t end, const char* section) {
-    if (end > facts->fileSize) {
-      Truncated(section, end);
-      return false;
-    }
+  bool SeekTo(uint64_t end) {
+    if (end > facts->fileSize) return false;
     at = end;
     return true;
   }
-  bool Skip(const char* section) {
+  bool Skip() {
     uint8_t length[4];
-    return Read(length, 4, section) && SeekTo(at + BigEndian(length, 4), section);
-  }
-  void Truncated(const char* section, uint64_t needed) {
-    facts->truncation = "truncated in the " + std::string(section) + ": the file has " +
-                        std::to_string(facts->fileSize) + " bytes, " + std::to_string(needed) +
-                        " needed";
+    return Read(length, 4) && SeekTo(at + BigEndian(length, 4));
   }
   // The records follow the layer count; they are read no further than the
   // section and the file go.
@@ -77,22 +68,6 @@ class SectionWalk {
                      [&tally](const RecordFacts& record) { tally.Take(record); });
     facts->layerFeatures = tally.Result();
   }
-  void CheckMergedLength() {
-    const uint64_t rows = static_cast<uint32_t>(facts->rows);
-    const uint64_t planes = rows * facts->channels;
-    const uint64_t rowBytes = (static_cast<uint64_t>(static_cast<uint32_t>(facts->columns)) *
-                                   facts->depth + 7) / 8;
-    if (facts->compression == 0) {
-      SeekTo(at + planes * rowBytes, "merged image data");
-    } else if (facts->compression == 1 && planes <= facts->fileSize) {
-      std::vector<uint8_t> table(static_cast<size_t>(planes) * 2);
-      if (!Read(table.data(), table.size(), "merged image data")) return;
-      uint64_t total = 0;
-      for (size_t i = 0; i < table.size(); i += 2) total += BigEndian(&table[i], 2);
-      SeekTo(at + total, "merged image data");
-    }
-  }
-
   CheckedFile* bytes;
   DocumentFacts* facts;
   uint64_t at;
@@ -128,7 +103,49 @@ std::string CompressionName(int compression) {
   }
 }
 
-DocumentFacts InspectDocument(const std::string& path) {
+namespace {
+
+bool HeaderKindNotSupported(const DocumentFacts& facts) {
+  return facts.readError.empty() && facts.headerRead && facts.SignatureOk() &&
+         (facts.version != 1 || !facts.ModeSupported());
+}
+
+std::string KindReason(const DocumentFacts& facts) {
+  if (facts.version == 2) return "a large-document file (version 2); the reader takes version 1 only";
+  if (facts.version != 1)
+    return "version " + std::to_string(facts.version) + " is not a PSD version the reader knows (it takes 1)";
+  return ModeName(facts.mode) + " at " + std::to_string(facts.depth) + " bit" +
+         (facts.depth == 1 ? "" : "s") +
+         " per channel is not supported; the reader takes grayscale, indexed and RGB at 8 bits";
+}
+
+// The refusals of the 26-byte header, in the reader's order: signature and
+// version, then the mode, depth and size it takes.
+std::string HeaderReason(const DocumentFacts& facts) {
+  if (facts.fileSize == 0) return "empty file, not a PSD document";
+  if (!facts.SignatureOk()) {
+    bool sameLetters = facts.fileSize >= 4;
+    for (int i = 0; i < 4 && sameLetters; ++i)
+      sameLetters = std::toupper(static_cast<unsigned char>(facts.signature[i])) == "8BPS"[i];
+    if (sameLetters)
+      return "not a PSD document (signature \"" + std::string(facts.signature, 4) +
+             "\" instead of 8BPS)";
+    return "not a PSD document (no 8BPS signature)";
+  }
+  if (!facts.headerRead)
+    return "truncated: " + std::to_string(facts.fileSize) + " bytes, shorter than the 26-byte header";
+  if (HeaderKindNotSupported(facts)) return KindReason(facts);
+  if (facts.rows < 0 || facts.columns < 0)
+    return "has no pixels (" + std::to_string(facts.columns) + " x " + std::to_string(facts.rows) + ")";
+  if (facts.rows > 65535 || facts.columns > 65535)
+    return std::to_string(facts.columns) + " x " + std::to_string(facts.rows) +
+           " is larger than the host's 65535 x 65535";
+  return "";
+}
+
+}  // namespace
+
+DocumentFacts InspectDocument(const std::string& path, uint64_t reserveLimit, Inspection depth) {
   DocumentFacts facts;
   const PathInfo where = InspectPath(path);
   if (where.kind == PathKind::kMissing) {
@@ -163,58 +180,36 @@ DocumentFacts InspectDocument(const std::string& path) {
     facts.columns = static_cast<int32_t>(BigEndian(header + 18, 4));
     facts.depth = BigEndian(header + 22, 2);
     facts.mode = BigEndian(header + 24, 2);
-    if (facts.SignatureOk() && facts.version == 1 && sized) SectionWalk(&bytes, &facts).Run();
+    if (facts.SignatureOk() && facts.version == 1 && sized) {
+      SectionWalk(&bytes, &facts).Run();
+      if (depth == Inspection::kAsTheReader && HeaderReason(facts).empty()) {
+        const CheckedHeader checked{facts.mode, facts.channels, facts.rows, facts.columns};
+        const ReaderVerdict verdict = CheckAsTheReader(&bytes, facts.fileSize, checked, reserveLimit);
+        facts.refusal = verdict.reason;
+        facts.refusalNotTaken = verdict.kind == ReaderVerdict::Kind::kNotTaken;
+        facts.refusalStep = verdict.step;
+      }
+    }
   }
   facts.readError = bytes.Failure();
   return facts;
 }
 
-bool KindNotSupported(const DocumentFacts& facts) {
-  return facts.readError.empty() && facts.headerRead && facts.SignatureOk() &&
-         (facts.version != 1 || !facts.ModeSupported());
-}
-
-namespace {
-
-unsigned ChannelsNeeded(unsigned mode) { return mode == 3 ? 3 : 1; }
-
-std::string KindReason(const DocumentFacts& facts) {
-  if (facts.version == 2) return "a large-document file (version 2); the reader takes version 1 only";
-  if (facts.version != 1)
-    return "version " + std::to_string(facts.version) + " is not a PSD version the reader knows (it takes 1)";
-  return ModeName(facts.mode) + " at " + std::to_string(facts.depth) + " bit" +
-         (facts.depth == 1 ? "" : "s") +
-         " per channel is not supported; the reader takes grayscale, indexed and RGB at 8 bits";
-}
-
-}  // namespace
-
 std::string PlainReason(const DocumentFacts& facts) {
   if (!facts.opened) return facts.openError;
   if (!facts.readError.empty()) return "cannot be read (" + facts.readError + ")";
-  if (facts.fileSize == 0) return "empty file, not a PSD document";
-  if (!facts.SignatureOk()) {
-    bool sameLetters = facts.fileSize >= 4;
-    for (int i = 0; i < 4 && sameLetters; ++i)
-      sameLetters = std::toupper(static_cast<unsigned char>(facts.signature[i])) == "8BPS"[i];
-    if (sameLetters)
-      return "not a PSD document (signature \"" + std::string(facts.signature, 4) +
-             "\" instead of 8BPS)";
-    return "not a PSD document (no 8BPS signature)";
-  }
-  if (!facts.headerRead)
-    return "truncated: " + std::to_string(facts.fileSize) + " bytes, shorter than the 26-byte header";
-  if (KindNotSupported(facts)) return KindReason(facts);
-  if (facts.rows <= 0 || facts.columns <= 0)
-    return "has no pixels (" + std::to_string(facts.columns) + " x " + std::to_string(facts.rows) + ")";
-  if (facts.rows > 65535 || facts.columns > 65535)
-    return std::to_string(facts.columns) + " x " + std::to_string(facts.rows) +
-           " is larger than the host's 65535 x 65535";
-  if (facts.channels < ChannelsNeeded(facts.mode))
-    return ModeName(facts.mode) + " with " + std::to_string(facts.channels) + " channel" +
-           (facts.channels == 1 ? "" : "s") + ", fewer than its colours need";
-  if (!facts.truncation.empty()) return facts.truncation;
+  const std::string header = HeaderReason(facts);
+  return header.empty() ? facts.refusal : header;
+}
 
-  if (!facts.mergedStored && facts.layers <= 0) return "truncated: no image data after the layer section";
-  return "";
+bool KindNotSupported(const DocumentFacts& facts) {
+  return HeaderKindNotSupported(facts) || (facts.readError.empty() && facts.refusalNotTaken);
+}
+
+ReaderStep RefusingStep(const DocumentFacts& facts) {
+  if (!facts.opened || !facts.readError.empty()) return ReaderStep::kOpen;
+  if (!HeaderReason(facts).empty())
+    return facts.headerRead && facts.SignatureOk() && facts.version == 1 ? ReaderStep::kSupportedType
+                                                                          : ReaderStep::kHeader;
+  return facts.refusalStep;
 }

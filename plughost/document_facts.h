@@ -1,13 +1,14 @@
 // What plughost itself sees in a document, without the reader module: the
 // 26-byte header, the lengths of the sections after it and what the layer
 // records use beyond their pixels. It describes a document for `info` and
-// says in plain words why one cannot be loaded.
+// says in plain words whether the reader loads it and why not.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "layer_features.h"
+#include "reader_checks.h"
 
 struct DocumentFacts {
   bool opened = false;
@@ -25,7 +26,9 @@ struct DocumentFacts {
   int layers = -1;               // -1 until the layer section is read
   bool mergedStored = false;     // the image data section holds its compression word
   int compression = -1;          // of the merged image
-  std::string truncation;        // where the file ends too early; empty when it does not
+  std::string refusal;           // why the reader would refuse it past the header; empty when it loads
+  bool refusalNotTaken = false;  // the refusal is of a kind the reader does not take
+  ReaderStep refusalStep = ReaderStep::kNone;  // the reader's step that refuses, past the header
   LayerFeatures layerFeatures;   // from the layer records, as far as they could be read
 
   bool SignatureOk() const;
@@ -33,17 +36,28 @@ struct DocumentFacts {
   bool ModeSupported() const;
 };
 
-DocumentFacts InspectDocument(const std::string& path);
+// How far InspectDocument reads: as the reader reads (for a verdict), or only
+// the header and the layer records (for what a load left out, after the
+// reader has loaded the document).
+enum class Inspection { kAsTheReader, kLayerRecordsOnly };
+
+// `reserveLimit` is the most bytes the host's storage reserves for an image.
+DocumentFacts InspectDocument(const std::string& path, uint64_t reserveLimit,
+                              Inspection depth = Inspection::kAsTheReader);
 
 // "grayscale", "RGB", "CMYK", ..., or "colour mode N".
 std::string ModeName(unsigned mode);
 // "raw", "RLE", "ZIP", "ZIP with prediction", or "compression N".
 std::string CompressionName(int compression);
 
-// Why the document cannot be loaded, in the user's terms, as far as the
-// header and the section lengths show it; empty when they show nothing wrong.
-// A file that could not be opened or read is said as such, before anything.
+// Why the reader module refuses the document, in the user's terms, from
+// plughost's own reading of it as the reader reads it (reader_checks.h);
+// empty when it loads. A file that could not be opened or read is said as
+// such, before anything.
 std::string PlainReason(const DocumentFacts& facts);
-// True when the reason is a document of a kind the reader does not take
-// (rather than a file that is not a document, or a damaged one).
+// True when the reason is a document of a kind the reader does not take: a
+// version, mode or depth, or a channel compression (ZIP) it does not read;
+// rather than a file that is not a document, or a damaged one.
 bool KindNotSupported(const DocumentFacts& facts);
+// The reader's step that refuses the document, kNone when it loads.
+ReaderStep RefusingStep(const DocumentFacts& facts);

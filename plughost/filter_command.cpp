@@ -17,6 +17,7 @@
 #include "document_facts.h"
 #include "exit_status.h"
 #include "filter_pass.h"
+#include "host/standin.h"
 #include "input_file.h"
 #include "load_through_reader.h"
 #include "png_output.h"
@@ -37,7 +38,7 @@ struct Input {
 // reason being `why`: plughost's own look at the path says it when it
 // explains it (a folder, a file gone), else that reason.
 std::string Unreadable(const std::string& path, const std::string& why) {
-  const DocumentFacts facts = InspectDocument(path);
+  const DocumentFacts facts = InspectDocument(path, StandInReserveLimit());
   return facts.opened ? "cannot be read (" + why + ")" : PlainReason(facts);
 }
 

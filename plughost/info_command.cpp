@@ -1,7 +1,8 @@
 // plughost info FILE.psd... [--json]: what each document is, as plughost
-// reads it from the header and the section lengths, with the size and type
-// the reader's ReadImageInfo answers, then what its layers use that the
-// reader leaves out (from plughost's walk over the layer records).
+// reads it from the header and the section lengths, whether the reader loads
+// it (plughost's reading of it as the reader reads it, reader_checks.h), the
+// size and type the reader's ReadImageInfo answers, then what its layers use
+// that the reader leaves out (from plughost's walk over the layer records).
 #include <cstdio>
 #include <new>
 
@@ -9,6 +10,7 @@
 #include "console.h"
 #include "document_facts.h"
 #include "exit_status.h"
+#include "host/standin.h"
 #include "input_file.h"
 #include "layer_features_text.h"
 #include "out_of_memory.h"
@@ -83,21 +85,23 @@ void PrintJson(const std::string& shown, const DocumentFacts& facts, const Bitma
                          info.height, info.type, LayerFeatureJsonFields(facts.layerFeatures).c_str());
 }
 
-// Reads one document's description: prints it and answers 0 (or 3 for a kind
-// the reader does not take), or answers the failure.
+// Reads one document's description: prints it and answers 0 when the reader
+// loads it, 3 for a kind the reader does not take and 1 for a damaged one,
+// or answers the failure.
 Outcome ReadDescription(const Options& options, ReaderSession* reader, const InputFile& input) {
   std::string error;
   BitmapInfo info;
   Detail("reader " + reader->ModulePath() + ": ReadImageInfo(" + input.Path() + ")");
   if (!reader->ReadInfo(input.Path(), &info, &error))
     return ReaderRefusal(input.Shown(), input.Path(), error);
-  const DocumentFacts facts = InspectDocument(input.Path());
+  const DocumentFacts facts = InspectDocument(input.Path(), StandInReserveLimit());
   // What could not be read is not described.
   if (!facts.opened || !facts.readError.empty())
     return Outcome{kExitFailure, input.Shown() + ": " + PlainReason(facts)};
-  const std::string refusal = KindNotSupported(facts) ? PlainReason(facts) : "";
+  const std::string refusal = PlainReason(facts);
   (options.json ? PrintJson : PrintText)(input.Shown(), facts, info, refusal);
-  return Outcome{refusal.empty() ? kExitSuccess : kExitNotSupported, ""};
+  if (refusal.empty()) return Outcome{kExitSuccess, ""};
+  return Outcome{KindNotSupported(facts) ? kExitNotSupported : kExitFailure, ""};
 }
 
 // Describes one document; answers its exit status.

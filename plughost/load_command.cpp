@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "document_facts.h"
 #include "exit_status.h"
+#include "host/standin.h"
 #include "input_file.h"
 #include "layer_features_text.h"
 #include "load_through_reader.h"
@@ -20,7 +21,8 @@ namespace {
 // from plughost's own walk over its layer records; false with the line of a
 // failure to read it.
 bool LeftOutNote(const InputFile& input, std::string* note, std::string* error) {
-  const DocumentFacts facts = InspectDocument(input.Path());
+  const DocumentFacts facts =
+      InspectDocument(input.Path(), StandInReserveLimit(), Inspection::kLayerRecordsOnly);
   if (!facts.opened || !facts.readError.empty()) {
     *error = input.Shown() + ": " + PlainReason(facts);
     return false;

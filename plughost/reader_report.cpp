@@ -36,15 +36,15 @@ Outcome ReaderRefusal(const std::string& shown, const std::string& path,
   const StandInErrorRecord& record = *StandInLastError();
   Outcome outcome{kExitFailure, sessionError};
   if (record.calls == 0) return outcome;  // refused before the reader was asked
-  const std::string told = ReporterWasTold();
-  const DocumentFacts facts = InspectDocument(path);
+  const DocumentFacts facts = InspectDocument(path, StandInReserveLimit());
   std::string reason = StorageRefusal(record, facts);
   if (reason.empty()) reason = PlainReason(facts);
-  if (reason.empty() && record.form == kStandInErrorNullText)
-    reason = "the reader refused it without a reason (damage plughost does not check, or the "
-             "reader ran out of memory)";
-  if (reason.empty()) reason = "the reader could not read it (damaged, or content plughost does not check)";
+  // plughost reads the document as the reader does and finds every refusal
+  // the reader makes of a document; what is left is the reader's memory.
+  if (reason.empty())
+    reason = "the reader refused it without a reason: plughost finds nothing wrong with the document, "
+             "so the reader most likely ran out of memory";
   outcome.status = KindNotSupported(facts) ? kExitNotSupported : kExitFailure;
-  outcome.message = shown + ": " + reason + " [reader: " + told + "]";
+  outcome.message = shown + ": " + reason;
   return outcome;
 }

@@ -1,7 +1,8 @@
 // The one line plughost prints when the reader module refuses a document:
-// the file, what is wrong in plain words, then in brackets what the host's
-// error reporter was told, e.g.
-//   bad.psd: not a PSD document (no 8BPS signature) [reader: code 13]
+// the file and what is wrong in plain words, e.g.
+//   bad.psd: not a PSD document (no 8BPS signature)
+// What the host's error reporter was told ("code 13") is a detail line of
+// --verbose.
 #pragma once
 
 #include <string>

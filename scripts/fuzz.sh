@@ -8,8 +8,9 @@
 # (crash, leak, timeout, out of memory, sanitizer report) leaves its input in
 # <build>/findings/<fuzzer>/ and makes the script fail; inputs kept from
 # earlier findings belong in tests/regression/inputs/<target>/.
-# FUZZ_PARALLEL runs that many fuzzers at once (default 1); FUZZ_NAMES picks
-# fuzzers by name (default all five). FUZZ_TOOLCHAIN names a CMake toolchain
+# FUZZ_PARALLEL runs that many fuzzers at once (default 1), starting the next
+# as one ends; FUZZ_NAMES picks fuzzers by name (default all six), and
+# FUZZ_HALF_TIME names those that run for half the time. FUZZ_TOOLCHAIN names a CMake toolchain
 # file to build them with (cmake/linux-i386.cmake for 32-bit fuzzers);
 # FUZZ_RSS_LIMIT_MB and FUZZ_MALLOC_LIMIT_MB set libFuzzer's limits (default
 # 2048 and 512).
@@ -19,7 +20,8 @@ seconds=${1:-60}
 build=${2:-$root/build-fuzz}
 jobs=${PLUGINS_JOBS:-2}
 parallel=${FUZZ_PARALLEL:-1}
-names=${FUZZ_NAMES:-"load_document image_info rle_rows contrast_settings compositor_equivalence"}
+names=${FUZZ_NAMES:-"load_document image_info rle_rows contrast_settings compositor_equivalence reader_verdict"}
+half_time=" ${FUZZ_HALF_TIME:-} "
 rss_limit=${FUZZ_RSS_LIMIT_MB:-2048}
 malloc_limit=${FUZZ_MALLOC_LIMIT_MB:-512}
 toolchain=()
@@ -35,7 +37,7 @@ rm -rf "$build/seeds"
 # Which seeds, dictionary and kept inputs go with each fuzzer.
 seeds_of() {
   case $1 in
-    load_document | image_info) echo documents ;;
+    load_document | image_info | reader_verdict) echo documents ;;
     compositor_equivalence) echo compositing ;;
     rle_rows) echo rle ;;
     contrast_settings) echo settings ;;
@@ -52,13 +54,17 @@ run_one() {
   local extra=()
   [ -d "$kept" ] && extra+=("$kept")
   local dict=()
-  case $name in load_document | image_info | compositor_equivalence) dict=(-dict="$root/fuzz/psd.dict") ;; esac
-  echo "--- $name for ${seconds}s"
+  case $name in
+    load_document | image_info | compositor_equivalence | reader_verdict) dict=(-dict="$root/fuzz/psd.dict") ;;
+  esac
+  local time=$seconds
+  [[ $half_time == *" $name "* ]] && time=$((seconds / 2))
+  echo "--- $name for ${time}s"
   local status=0
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "$build/bin/fuzz_$name" "$corpus" "${extra[@]}" "${dict[@]}" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss_limit" -malloc_limit_mb="$malloc_limit" \
+    -max_total_time="$time" -timeout=10 -rss_limit_mb="$rss_limit" -malloc_limit_mb="$malloc_limit" \
     -print_final_stats=1 -artifact_prefix="$findings/" >"$build/findings/$name.log" 2>&1 || status=$?
   grep -E '^#[0-9]+[[:space:]]+(DONE|INITED)|stat::number_of_executed_units|stat::peak_rss' \
     "$build/findings/$name.log" || true

@@ -8,6 +8,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${PLUGINS_BUILD_ROOT:-$root/build-ci}
 jobs=${PLUGINS_JOBS:-2}
-# One fuzzer on each of up to five jobs: all five run at once.
+# One fuzzer on each of up to five jobs, six fuzzers in all, in fuzz.sh's
+# order. The two of the smallest reach (ReadImageInfo, the run-length
+# reader) run for half the time, and the sixth, the differential one
+# (plughost's reading against the reader's), for half in the slot the first
+# of them frees: on five jobs the step takes the time of one fuzzer, as it
+# did with five.
 parallel=$((jobs < 5 ? jobs : 5))
-FUZZ_PARALLEL=$parallel PLUGINS_JOBS=$jobs "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-40}" "$out/fuzz"
+FUZZ_PARALLEL=$parallel PLUGINS_JOBS=$jobs FUZZ_HALF_TIME="image_info rle_rows reader_verdict" \
+  "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-40}" "$out/fuzz"

@@ -109,7 +109,7 @@ expect "supported: yes"
 same_in_both info valid.psd --json
 expect '{"file":"valid.psd","mode":"grayscale","bits":8,"channels":1,"columns":2,"rows":2,"layers":0,"merged":true,"compression":"raw","supported":true,"width":2,"height":2,"type":3}'
 same_in_both load cut.psd out.png
-expect "cut.psd: truncated in the colour mode data: the file has 2147483678 bytes, 2147483778 needed [reader: a null text]"
+expect "cut.psd: truncated in the colour mode data: the file has 2147483678 bytes, 2147483778 needed"
 cat "$large/native.txt"
 rm -rf "$large"
 
@@ -118,12 +118,13 @@ suites_seconds=$SECONDS
 echo "--- fuzzers, 32-bit"
 # Each process has 4 GiB of address space, ASan's shadow taking 512 MiB of
 # it: the resident limit stays well inside, and one block past 512 MiB is a
-# finding as in the 64-bit run.
+# finding as in the 64-bit run. The fuzzers share the five jobs as there.
 parallel=$((jobs < 5 ? jobs : 5))
+FUZZ_HALF_TIME="image_info rle_rows reader_verdict" \
 FUZZ_TOOLCHAIN="$toolchain" FUZZ_RSS_LIMIT_MB=1536 FUZZ_MALLOC_LIMIT_MB=512 FUZZ_PARALLEL=$parallel \
   PLUGINS_JOBS=$jobs "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-40}" "$out/i386-fuzz"
 executions=$(cat "$out"/i386-fuzz/findings/*.log |
              sed -n 's/^stat::number_of_executed_units: *//p' | awk '{ n += $1 } END { print n + 0 }')
 
 echo "i386: $tests tests run, all passed ($skipped skipped), ${suites_seconds}s;" \
-     "5 fuzzers, $executions executions, $((SECONDS - suites_seconds))s"
+     "6 fuzzers, $executions executions, $((SECONDS - suites_seconds))s"

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "document_facts.h"
 #include "load_harness.h"
 #include "png_image.h"
 #include "psd/blend_keys.h"
@@ -34,6 +35,10 @@ const char* const kPlaceholders[] = {"ok_mask_params_56", "ok_rgb_maxcompat_off"
 // Loads although its merged image is damaged: it has layers, so the merged
 // image is never read.
 const char kLoadsFromLayers[] = "bad_image_compression";
+
+// Damaged in its version field: a version the reader does not take, which
+// is a kind of document rather than damage to plughost.
+const char kUnknownVersion[] = "bad_version";
 
 typedef std::map<std::string, std::string> Row;
 
@@ -257,6 +262,24 @@ TEST_F(Corpus, CompressedAndDamagedDocumentsFailCleanly) {
     ++checked;
   }
   EXPECT_GT(checked, 0);
+}
+
+// plughost's own reading of each document, which `info`, `load` and
+// `filter` report from, gives the reader's verdict: a reason exactly when
+// the reader refuses (so no refusal is left without one), and a kind the
+// reader does not take (status 3) exactly for other modes, depths, versions
+// and ZIP.
+TEST_F(Corpus, PlughostsVerdictIsTheReaders) {
+  for (const Row& row : manifest) {
+    SCOPED_TRACE(row.at("name"));
+    const LoadOutcome out = LoadCorpusDocument(row.at("name"));
+    const DocumentFacts facts = InspectDocument(kCorpus + "/" + row.at("name"), StandInReserveLimit());
+    const std::string reason = PlainReason(facts);
+    EXPECT_EQ(out.storage != nullptr, reason.empty()) << reason;
+    const std::string& category = row.at("category");
+    const bool kind = category == "refuse" || category == "zip" || Stem(row.at("name")) == kUnknownVersion;
+    EXPECT_EQ(kind, KindNotSupported(facts)) << reason;
+  }
 }
 
 TEST_F(Corpus, SupportedDocumentsLoadAndAreMeasured) {

@@ -27,7 +27,7 @@ TEST(Batch, EachFileIntoTheFolderPastFailures) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, a + " -> " + dir.File("out/a.png") + "\n" + b + " -> " +
                          dir.File("out/b.png") + "\n2 of 4 files done, 2 failed\n");
-  EXPECT_EQ(run.err, bad + ": not a PSD document (no 8BPS signature) [reader: code 13]\n" + again +
+  EXPECT_EQ(run.err, bad + ": not a PSD document (no 8BPS signature)\n" + again +
                          ": its output " + dir.File("out/a.png") + " is also " + a + "'s\n");
   PngFile png;
   std::string error;
@@ -39,7 +39,7 @@ TEST(Batch, EachFileIntoTheFolderPastFailures) {
   const RunResult quiet = RunPlughost({"load", a, bad, "--out-dir", dir.File("out"), "-q"});
   EXPECT_EQ(quiet.status, 1);
   EXPECT_EQ(quiet.out, "");
-  EXPECT_EQ(quiet.err, bad + ": not a PSD document (no 8BPS signature) [reader: code 13]\n");
+  EXPECT_EQ(quiet.err, bad + ": not a PSD document (no 8BPS signature)\n");
   // On a terminal, a line a file as each begins, then its writing's bar.
   const RunResult shown = RunPlughost({"load", a, b, "--out-dir", dir.File("out")}, {}, true);
   EXPECT_EQ(shown.status, 0);

@@ -115,14 +115,16 @@ class FileSweep {
   }
 
   // The line of a failed run names a file of the run and says why: the
-  // system's reason when plughost made the call, else the reader's report.
+  // system's reason when plughost made the call, else the reader's refusal.
   void CheckLine(const std::string& line, const Kind& kind) {
     ASSERT_NE(line, "");
     bool named = false;
     for (const std::string& file : files) named = named || line.rfind(file + ": ", 0) == 0;
     EXPECT_TRUE(named) << "[" << line << "]";
     EXPECT_EQ(line.find("Write Error"), std::string::npos) << line;
-    if (line.find(" [reader: ") != std::string::npos) return;
+    // A call of the reader's that failed leaves it nothing to report but
+    // its refusal; plughost's own reading found nothing wrong.
+    if (line.find(": the reader refused it without a reason: ") != std::string::npos) return;
     const std::string reason = std::string("(") + kind.reason + ")";
     EXPECT_TRUE(line.size() >= reason.size() &&
                 line.compare(line.size() - reason.size(), reason.size(), reason) == 0)

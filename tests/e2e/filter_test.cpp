@@ -107,8 +107,8 @@ TEST(Filter, DocumentInput) {
   cmyk.header.mode = 4;
   const RunResult refused =
       RunPlughost({"filter", dir.Put("cmyk.psd", cmyk.Build()), dir.File("cmyk.png")});
-  EXPECT_NE(refused.status, 0);
-  EXPECT_NE(refused.err.find("\"Unsupported PSD Image File\""), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.status, 3);
+  EXPECT_NE(refused.err.find("CMYK at 8 bits per channel is not supported"), std::string::npos) << refused.err;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"cmyk.psd", "in.psd", "out.png"}));
 }
 
@@ -122,7 +122,7 @@ TEST(Filter, InputsItCannotRead) {
       {"missing", {}, "no such file"},
       {"cut PNG", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H'},
        "not a readable PNG (Read Error)"},
-      {"neither", {'h', 'e', 'l', 'l', 'o'}, "not a PSD document (no 8BPS signature) [reader: code 13]"},
+      {"neither", {'h', 'e', 'l', 'l', 'o'}, "not a PSD document (no 8BPS signature)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -246,15 +246,16 @@ TEST(InfoLayerFeatures, TextLinesJsonFieldsAndTheLoadNote) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     const std::string path = dir.Put("doc.psd", c.document);
-    const RunResult text = RunPlughost({"info", path});
-    EXPECT_EQ(text.status, 0) << text.err;
-    EXPECT_EQ(After(text.out, "\ntype: 6 (8-bit RGB)", true), c.lines);
-    const RunResult json = RunPlughost({"info", path, "--json"});
-    EXPECT_EQ(json.status, 0) << json.err;
-    EXPECT_EQ(After(json.out, "\"type\":6", false), c.fields + "}\n");
     const RunResult load = RunPlughost({"load", path, "--null"});
     EXPECT_EQ(load.status, c.loads ? 0 : 1) << load.err;
     EXPECT_EQ(load.out, c.note.empty() ? "" : path + ": " + c.note + "\n");
+    // A damaged document is still described; its status is the reader's verdict.
+    const RunResult text = RunPlughost({"info", path});
+    EXPECT_EQ(text.status, load.status) << text.err;
+    EXPECT_EQ(After(text.out, "\ntype: 6 (8-bit RGB)", true), c.lines);
+    const RunResult json = RunPlughost({"info", path, "--json"});
+    EXPECT_EQ(json.status, load.status) << json.err;
+    EXPECT_EQ(After(json.out, "\"type\":6", false), c.fields + "}\n");
   }
 }
 

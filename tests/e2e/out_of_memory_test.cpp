@@ -75,7 +75,8 @@ bool IsOutOfMemoryLine(const std::string& line, const std::string& input) {
   if (line.rfind(prefix, 0) == 0) {
     const std::string rest = line.substr(prefix.size());
     return std::regex_match(rest, std::regex("out of memory while .+")) ||
-           std::regex_match(rest, std::regex(".+ \\[reader: .+\\]")) ||
+           std::regex_match(rest, std::regex("the reader refused it without a reason: .+|the bitmap "
+                                             "manager (would not reserve memory for .+|made no storage for it)")) ||
            std::regex_match(rest, noObject) ||
            rest == "the filter answered 0; nothing written";
   }

@@ -175,7 +175,7 @@ TEST(Outputs, StandardInputAndOutput) {
   EXPECT_EQ(info.out.rfind("{\"file\":\"(standard input)\",\"mode\":\"grayscale\"", 0), 0u) << info.out;
   const RunResult empty = RunPlughost({"load", "-", dir.File("none.png")});
   EXPECT_EQ(empty.status, 1);
-  EXPECT_EQ(empty.err, "(standard input): empty file, not a PSD document [reader: code 13]\n");
+  EXPECT_EQ(empty.err, "(standard input): empty file, not a PSD document\n");
 }
 
 // A folder the user may not write to; root writes anywhere, so the row is

@@ -16,9 +16,9 @@ ALLOWED_KINDS=(dissolve memory)
 MEMORY_ALLOWED_FROM=$((256 << 20))
 MEMORY_TEXTS=(
   '^out of memory while (loading the document|writing the PNG)$'
-  '^the bitmap manager would not reserve memory for [0-9]+ x [0-9]+ pixels \[reader: code [0-9]+\]$'
-  '^the bitmap manager made no storage for it \[reader: code [0-9]+\]$'
-  '^the reader refused it without a reason \(damage plughost does not check, or the reader ran out of memory\) \[reader: a null text\]$'
+  '^the bitmap manager would not reserve memory for [0-9]+ x [0-9]+ pixels$'
+  '^the bitmap manager made no storage for it$'
+  '^the reader refused it without a reason: plughost finds nothing wrong with the document, so the reader most likely ran out of memory$'
 )
 
 # memory_text TEXT: TEXT (a failure line less its input's name) is one of them.

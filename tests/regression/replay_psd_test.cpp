@@ -20,10 +20,15 @@ TEST(Replay, KeptCompositorEquivalenceInputs) {
   regression::ReplayFolder(kInputs / "compositor_equivalence", fuzz::CompositorEquivalenceInput);
 }
 
+TEST(Replay, KeptReaderVerdictInputs) {
+  regression::ReplayFolder(kInputs / "reader_verdict", fuzz::ReaderVerdictInput);
+}
+
 TEST(Replay, SeedsPassEveryFuzzerCheck) {
   for (const seeds::NamedBytes& seed : seeds::SeedDocuments()) {
     fuzz::LoadDocumentInput(seed.bytes.data(), seed.bytes.size());
     fuzz::ImageInfoInput(seed.bytes.data(), seed.bytes.size());
+    fuzz::ReaderVerdictInput(seed.bytes.data(), seed.bytes.size());
   }
   for (const seeds::NamedBytes& seed : seeds::CompositingSeeds())
     fuzz::CompositorEquivalenceInput(seed.bytes.data(), seed.bytes.size());
