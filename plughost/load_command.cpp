@@ -44,9 +44,12 @@ Outcome LoadOne(const Options& options, ReaderSession& reader, const std::string
   StoragePtr storage;
   const Outcome loaded = LoadThroughReader(options, input, &reader, &info, &storage);
   if (loaded.status != kExitSuccess) return loaded;
-  activity->Now("looking at the document's layers");
+  // --quiet prints no note, so the layers are not read again for one.
   std::string note;
-  if (!LeftOutNote(input, &note, &error)) return Outcome{kExitFailure, error};
+  if (!options.quiet) {
+    activity->Now("looking at the document's layers");
+    if (!LeftOutNote(input, &note, &error)) return Outcome{kExitFailure, error};
+  }
   if (outputName.empty()) return Outcome{kExitSuccess, "", note};
   if (info.width == 0 || info.height == 0)
     return Outcome{kExitFailure, input.Shown() + ": has no pixels (" + std::to_string(info.width) +
