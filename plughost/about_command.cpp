@@ -38,8 +38,6 @@ int ShowAbout(const std::string& path) {
   return kExitSuccess;
 }
 
-}  // namespace
-
 int RunAbout(const Options& options) {
   if (!kModuleDialogsShown) return FailWithoutDialogs("about", "the module's About box");
   const std::string& path = options.positional[0];
@@ -49,3 +47,11 @@ int RunAbout(const Options& options) {
     return Fail("out of memory while showing the About box of " + path);
   }
 }
+
+}  // namespace
+
+const Command kAboutCommand{
+    CommandId::kAbout, "about", RunAbout, Operands::kModule, ModuleOption::kNotTaken,
+    "  plughost about MODULE\n"
+    "      show the About box of the module's reader or filter\n"
+    "      (setup and about need Windows)\n"};

@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "commands.h"
+#include "module_paths.h"
 #include "output_format.h"
+#include "png_io.h"
 #include "project_version.h"
 
 namespace {
@@ -19,16 +21,18 @@ bool ParseUnitValue(const std::string& text, float* value) {
   return true;
 }
 
-// How an option takes its value ("" for one without) into the options;
-// false with a one-line message. `name` is the option's long name.
-typedef bool (*TakeOption)(const char* name, const std::string& value, Options* options,
-                           std::string* error);
-
 // --help and --version: what plughost does instead of any command.
-bool TakeAsCommand(const char* name, const std::string&, Options* options, std::string*) {
-  options->command = name + 2;
+bool TakeHelp(const char*, const std::string&, Options* options, std::string*) {
+  options->help = true;
   return true;
 }
+
+bool TakeVersion(const char*, const std::string&, Options* options, std::string*) {
+  options->version = true;
+  return true;
+}
+
+bool AnswersInsteadOfCommand(TakeOption take) { return take == TakeHelp || take == TakeVersion; }
 
 template <bool Options::*flag>
 bool TakeFlag(const char*, const std::string&, Options* options, std::string*) {
@@ -98,40 +102,27 @@ bool TakeMode(const char*, const std::string& value, Options* options, std::stri
   return true;
 }
 
-// An option and what taking it does. kOptions is built at compile time, so
-// a row without its handling does not compile.
-struct KnownOption {
-  constexpr KnownOption(const char* longName, char letter, bool value, const char* forCommands,
-                        TakeOption handling)
-      : name(longName),
-        shortName(letter),
-        takesValue(value),
-        commands(forCommands),
-        take(handling != nullptr ? handling : throw "an option row needs its handling") {}
-
-  const char* name;
-  char shortName;        // 0: none
-  bool takesValue;
-  const char* commands;  // the commands it belongs to, space-separated; null: every command
-  TakeOption take;
-};
+constexpr CommandSet kEvery = CommandSet::Every();
+constexpr CommandId kInfo = CommandId::kInfo, kLoad = CommandId::kLoad,
+                    kFilter = CommandId::kFilter, kCurve = CommandId::kCurve,
+                    kSetup = CommandId::kSetup;
 
 constexpr KnownOption kOptions[] = {
-    {"--help", 'h', false, nullptr, TakeAsCommand},
-    {"--version", 'V', false, nullptr, TakeAsCommand},
-    {"--quiet", 'q', false, nullptr, TakeFlag<&Options::quiet>},
-    {"--verbose", 'v', false, nullptr, TakeFlag<&Options::verbose>},
-    {"--json", 0, false, "info", TakeFlag<&Options::json>},
-    {"--null", 0, false, "load", TakeFlag<&Options::discard>},
-    {"--out-dir", 0, true, "load filter", TakeOutDir},
-    {"--png-level", 0, true, "load filter curve", TakePngLevel},
-    {"--contrast", 0, true, "filter curve setup", TakeUnitValue<&Options::contrast>},
-    {"--brightness", 0, true, "filter curve setup", TakeUnitValue<&Options::brightness>},
-    {"--mode", 0, true, "filter curve setup", TakeMode},
-    {"--settings", 0, true, "filter curve setup", TakeText<&Options::settingsFile>},
-    {"--save-settings", 0, true, "filter setup", TakeText<&Options::saveSettingsFile>},
-    {"--module", 0, true, "info load filter curve setup", TakeText<&Options::modulePath>},
-    {"--reader", 0, true, "info load filter", TakeText<&Options::readerPath>},
+    {"--help", 'h', false, kEvery, TakeHelp},
+    {"--version", 'V', false, kEvery, TakeVersion},
+    {"--quiet", 'q', false, kEvery, TakeFlag<&Options::quiet>},
+    {"--verbose", 'v', false, kEvery, TakeFlag<&Options::verbose>},
+    {"--json", 0, false, kInfo, TakeFlag<&Options::json>},
+    {"--null", 0, false, kLoad, TakeFlag<&Options::discard>},
+    {"--out-dir", 0, true, kLoad | kFilter, TakeOutDir},
+    {"--png-level", 0, true, kLoad | kFilter | kCurve, TakePngLevel},
+    {"--contrast", 0, true, kFilter | kCurve | kSetup, TakeUnitValue<&Options::contrast>},
+    {"--brightness", 0, true, kFilter | kCurve | kSetup, TakeUnitValue<&Options::brightness>},
+    {"--mode", 0, true, kFilter | kCurve | kSetup, TakeMode},
+    {"--settings", 0, true, kFilter | kCurve | kSetup, TakeText<&Options::settingsFile>},
+    {"--save-settings", 0, true, kFilter | kSetup, TakeText<&Options::saveSettingsFile>},
+    {"--module", 0, true, kInfo | kLoad | kFilter | kCurve | kSetup, TakeText<&Options::modulePath>},
+    {"--reader", 0, true, kInfo | kLoad | kFilter, TakeText<&Options::readerPath>},
 };
 
 const KnownOption* FindOption(const std::string& arg) {
@@ -145,33 +136,30 @@ const KnownOption* FindOption(const std::string& arg) {
   return nullptr;
 }
 
-bool BelongsTo(const KnownOption& option, const std::string& command) {
-  if (option.commands == nullptr) return true;
-  const std::string list = std::string(" ") + option.commands + " ";
-  return list.find(" " + command + " ") != std::string::npos;
-}
-
-std::string Operands(size_t count) {
+std::string OperandCount(size_t count) {
   return std::to_string(count) + " operand" + (count == 1 ? "" : "s");
 }
 
 bool CheckOperands(const Options& options, std::string* error) {
-  const std::string& command = options.command;
+  const Command& command = *options.command;
   const size_t given = options.positional.size();
   const bool many = TakesManyInputs(options);
-  const size_t wanted =
-      command == "setup" ? 0 : (command == "load" || command == "filter") && !many ? 2 : 1;
+  const size_t wanted = command.operands == Operands::kNone              ? 0
+                        : command.operands == Operands::kInputThenOutput ? 2
+                                                                         : 1;
   if (many ? given < 1 : given != wanted) {
-    *error = command + " takes " + (many ? "at least 1 operand" : Operands(wanted)) + ", got " +
-             std::to_string(given);
-    if (!many && given > wanted && wanted == 2)  // load and filter, which take --out-dir
+    *error = std::string(command.name) + " takes " +
+             (many ? "at least 1 operand" : OperandCount(wanted)) + ", got " + std::to_string(given);
+    if (!many && given > wanted && command.operands == Operands::kInputThenOutput)
       *error += "; --out-dir DIR converts many files into a folder";
     return false;
   }
   // One output, named by the user: refused before any input is read when
   // its name asks for an image plughost does not write.
-  if (!many && (command == "load" || command == "filter" || command == "curve")) {
-    const std::string refusal = OtherImageFormat(options.positional[command == "curve" ? 0 : 1]);
+  const bool namesOutput = command.operands == Operands::kOutput ||
+                           (command.operands == Operands::kInputThenOutput && !many);
+  if (namesOutput) {
+    const std::string refusal = OtherImageFormat(options.positional.back());
     if (!refusal.empty()) {
       *error = refusal;
       return false;
@@ -197,6 +185,67 @@ constexpr const char* kSettingsText =
     "  defaults to derived; FILE is a 16-byte settings block (version 100,\n"
     "  mode 0 or 1, contrast and brightness from -1 to 1).\n";
 
+// The words of `text` in lines of at most `width` characters.
+std::string Wrapped(const std::string& text, size_t width) {
+  std::string wrapped, line, word;
+  const auto end_word = [&] {
+    if (word.empty()) return;
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      wrapped += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    word.clear();
+  };
+  for (const char c : text) {
+    if (c == ' ')
+      end_word();
+    else
+      word += c;
+  }
+  end_word();
+  return wrapped + line + "\n";
+}
+
+// "a", "a and b", "a, b and c": the names of the commands whose row `wanted` takes.
+template <typename Wanted>
+std::string CommandNames(Wanted wanted) {
+  std::vector<const char*> names;
+  for (unsigned id = 0; id < kCommandCount; ++id) {
+    const Command& command = CommandOf(static_cast<CommandId>(id));
+    if (wanted(command)) names.push_back(command.name);
+  }
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
+  return text;
+}
+
+// Where the modules are looked for, and which option names which module.
+std::string ModulesText() {
+  const auto namesThe = [](ModuleOption named) {
+    return CommandNames([named](const Command& command) { return command.moduleOption == named; });
+  };
+  return Wrapped(std::string("Modules: ") + kReaderModuleName + " (the reader) and " +
+                     kFilterModuleName +
+                     " (the filter) are looked for in the folder named by "
+                     "PLUGHOST_MODULE_DIR when it is set, else beside plughost, then in the "
+                     "folder above it. --reader PATH names the reader module (" +
+                     namesThe(ModuleOption::kNamesTheReader) +
+                     " also take --module PATH for it); for " +
+                     namesThe(ModuleOption::kNamesTheFilter) + ", --module PATH names the filter.",
+                 76);
+}
+
+bool TakesModuleOption(const Command& command) {
+  for (const KnownOption& option : kOptions)
+    if ((option.take == TakeText<&Options::modulePath> ||
+         option.take == TakeText<&Options::readerPath>) &&
+        option.commands.Has(command.id))
+      return true;
+  return false;
+}
+
 // help [COMMAND]: the words after "help" from `next` name at most one command.
 bool TakeHelpTopic(const std::vector<std::string>& words, size_t next, Options* options,
                    std::string* error) {
@@ -209,24 +258,28 @@ bool TakeHelpTopic(const std::vector<std::string>& words, size_t next, Options* 
     return false;
   }
   if (topics.empty()) return true;
-  if (FindCommand(topics[0]) == nullptr) {
+  options->helpTopic = FindCommand(topics[0]);
+  if (options->helpTopic == nullptr) {
     *error = "unknown command '" + topics[0] + "'";
     return false;
   }
-  options->helpTopic = topics[0];
   return true;
 }
 
 bool StandsBeforeCommand(const std::string& word) {
   const KnownOption* option = FindOption(word);
-  return option != nullptr && option->commands == nullptr;
+  return option != nullptr && option->commands.IsEvery();
 }
 
 }  // namespace
 
+const KnownOption* OptionsBegin() { return std::begin(kOptions); }
+const KnownOption* OptionsEnd() { return std::end(kOptions); }
+
 bool TakesManyInputs(const Options& options) {
-  const std::string& command = options.command;
-  return command == "info" || !options.outDir.empty() || (command == "load" && options.discard);
+  const Operands operands = options.command->operands;
+  return operands == Operands::kInputs ||
+         (operands == Operands::kInputThenOutput && (!options.outDir.empty() || options.discard));
 }
 
 bool ParseArgs(int argc, char** argv, Options* options, std::string* error) {
@@ -238,15 +291,15 @@ bool ParseArgs(int argc, char** argv, Options* options, std::string* error) {
   // --help after a command asks for that command's usage.
   for (const std::string& word : words) {
     const KnownOption* option = FindOption(word);
-    if (option == nullptr || option->take != TakeAsCommand) continue;
+    if (option == nullptr || !AnswersInsteadOfCommand(option->take)) continue;
     option->take(option->name, "", options, error);
-    if (options->command == "version" || typed.empty()) return true;
+    if (options->version || typed.empty()) return true;
     if (typed == "help") break;
-    if (FindCommand(typed) == nullptr) {
+    options->helpTopic = FindCommand(typed);
+    if (options->helpTopic == nullptr) {
       *error = "unknown command '" + typed + "'";
       return false;
     }
-    options->helpTopic = typed;
     return true;
   }
   // Options that belong to every command may stand before it.
@@ -258,14 +311,16 @@ bool ParseArgs(int argc, char** argv, Options* options, std::string* error) {
     *error = "no command given";
     return false;
   }
-  options->command = words[next++];
-  if (options->command == "help") return TakeHelpTopic(words, next, options, error);
-  const Command* command = FindCommand(options->command);
-  if (command == nullptr) {
-    *error = "unknown command '" + options->command + "'";
+  const std::string name = words[next++];
+  if (name == "help") {
+    options->help = true;
+    return TakeHelpTopic(words, next, options, error);
+  }
+  options->command = FindCommand(name);
+  if (options->command == nullptr) {
+    *error = "unknown command '" + name + "'";
     return false;
   }
-  options->run = command->run;
   for (; next < words.size(); ++next) {
     std::string arg = words[next];
     if (arg.size() < 2 || arg[0] != '-') {  // "-" is standard input or output
@@ -280,8 +335,8 @@ bool ParseArgs(int argc, char** argv, Options* options, std::string* error) {
       arg.resize(equals);
     }
     const KnownOption* option = FindOption(arg);
-    if (option == nullptr || !BelongsTo(*option, options->command)) {
-      *error = "unknown option '" + arg + "' for " + options->command;
+    if (option == nullptr || !option->commands.Has(options->command->id)) {
+      *error = "unknown option '" + arg + "' for " + name;
       return false;
     }
     if (option->takesValue && !inlineValue) {
@@ -298,17 +353,18 @@ bool ParseArgs(int argc, char** argv, Options* options, std::string* error) {
 
 const char* VersionText() { return "plughost " PLUGINS_VERSION "\n"; }
 
-std::string CommandUsageText(const std::string& name) {
-  const Command* command = FindCommand(name);
-  std::string text = std::string("usage:\n") + command->usage;
-  if (text.find("[settings]") != std::string::npos) text += std::string("\n") + kSettingsText;
+std::string CommandUsageText(const Command& command) {
+  std::string text = std::string("usage:\n") + command.usage;
+  const bool settings = text.find("[settings]") != std::string::npos;
+  if (settings || TakesModuleOption(command)) text += "\n";
+  if (settings) text += kSettingsText;
+  if (TakesModuleOption(command)) text += ModulesText();
   return text;
 }
 
 std::string UsageText() {
   std::string text = "usage:\n";
-  for (const Command* command = CommandsBegin(); command != CommandsEnd(); ++command)
-    text += command->usage;
+  for (unsigned id = 0; id < kCommandCount; ++id) text += CommandOf(static_cast<CommandId>(id)).usage;
   return text +
          "  plughost --help | -h | /?,  plughost COMMAND --help | help COMMAND,\n"
          "  plughost --version | -V\n"
@@ -325,15 +381,13 @@ std::string UsageText() {
          "plughost to the files that match, by name with letters compared without\n"
          "case. A list or pattern that names no file is an error, before any file is\n"
          "read.\n"
-         "--png-level N: 0 (stored) to 9 (smallest); default 2, about six times\n"
+         "--png-level N: 0 (stored) to 9 (smallest); default " +
+         std::to_string(kFastPngLevel) +
+         ", about six times\n"
          "  faster than 6. --quiet, -q: errors only, no notes. --verbose, -v: the\n"
          "  calls made and the error reporter's answers.\n"
-         "\n"
-         "Modules: PSD.bmi (the reader) and Contrast.flt (the filter) are looked for\n"
-         "in the folder named by PLUGHOST_MODULE_DIR when it is set, else beside\n"
-         "plughost, then in the folder above it. --reader PATH names the reader module\n"
-         "(info and load also take --module PATH for it); for filter and curve,\n"
-         "--module PATH names the filter.\n"
+         "\n" +
+         ModulesText() +
          "PLUGHOST_INTERRUPT_AT_ROW=N makes plughost interrupt itself when the filter\n"
          "reports row N, as Ctrl-C would; PLUGHOST_SIGNAL_WHILE_WRITING=INT|TERM|HUP\n"
          "raises that signal halfway through writing a PNG (both for tests).\n"

@@ -65,8 +65,6 @@ std::string Csv(const std::vector<uint16_t>& curve) {
   return text;
 }
 
-}  // namespace
-
 int RunCurve(const Options& options) {
   std::string error;
   unsigned char block[kSettingsBlockSize];
@@ -99,3 +97,11 @@ int RunCurve(const Options& options) {
   }
   return kExitSuccess;
 }
+
+}  // namespace
+
+const Command kCurveCommand{
+    CommandId::kCurve, "curve", RunCurve, Operands::kOutput, ModuleOption::kNamesTheFilter,
+    "  plughost curve [settings] OUT.csv|OUT.png [--png-level N]\n"
+    "      run the filter over all 65,536 input levels and write its transfer\n"
+    "      curve: a CSV of input,output, or a plot for a .png\n"};

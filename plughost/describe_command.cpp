@@ -161,8 +161,6 @@ int DescribeModule(const std::string& path) {
   return 0;
 }
 
-}  // namespace
-
 int RunDescribe(const Options& options) {
   const std::string& path = options.positional[0];
   try {
@@ -171,3 +169,11 @@ int RunDescribe(const Options& options) {
     return FailLine(OutOfMemory(path, "describing the module").message);
   }
 }
+
+}  // namespace
+
+const Command kDescribeCommand{
+    CommandId::kDescribe, "describe", RunDescribe, Operands::kModule, ModuleOption::kNotTaken,
+    "  plughost describe MODULE\n"
+    "      load a plug-in module as the host does and print every answer of its\n"
+    "      exports, its class descriptor and its object, in the host's order\n"};

@@ -147,8 +147,6 @@ Outcome FilterOne(const Options& options, const unsigned char* block, const std:
   return WriteOutputs(options, input, outputName, saved, activity);
 }
 
-}  // namespace
-
 int RunFilter(const Options& options) {
   std::string error;
   unsigned char block[kSettingsBlockSize];
@@ -158,3 +156,15 @@ int RunFilter(const Options& options) {
     return FilterOne(options, block, input, output, activity);
   });
 }
+
+}  // namespace
+
+const Command kFilterCommand{
+    CommandId::kFilter, "filter", RunFilter, Operands::kInputThenOutput,
+    ModuleOption::kNamesTheFilter,
+    "  plughost filter IN OUT.png [settings] [--save-settings FILE] [--png-level N]\n"
+    "  plughost filter IN... --out-dir DIR [settings] [--png-level N]\n"
+    "      run the contrast filter over IN (a PNG, or a document loaded through\n"
+    "      the reader) and write a 16-bit PNG: gray when IN was gray, else RGB,\n"
+    "      with alpha when IN had it. --save-settings writes the 16-byte block\n"
+    "      the filter answers. Ctrl-C stops the pass; nothing is written.\n"};

@@ -126,8 +126,6 @@ int DescribeOne(const Options& options, ReaderSession* reader, const std::string
   return outcome.status;
 }
 
-}  // namespace
-
 int RunInfo(const Options& options) {
   ReaderSession reader;
   std::string error;
@@ -140,3 +138,13 @@ int RunInfo(const Options& options) {
   }
   return status;
 }
+
+}  // namespace
+
+const Command kInfoCommand{
+    CommandId::kInfo, "info", RunInfo, Operands::kInputs, ModuleOption::kNamesTheReader,
+    "  plughost info FILE.psd... [--json] [--reader PATH]\n"
+    "      what each document is: colour mode, bits per channel, channels, size,\n"
+    "      layers, merged image, compression, whether the reader takes it, and\n"
+    "      the width, height and host image type the reader's ReadImageInfo\n"
+    "      answers (--json: one object a line; a failure as {\"file\":..,\"error\":..})\n"};

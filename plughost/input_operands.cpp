@@ -95,7 +95,7 @@ int ExpandInputOperands(Options* options) {
     PrintFormatted(stderr,
                    "plughost: %s takes 1 input before its output, %s names %zu; --out-dir DIR "
                    "converts many files into a folder\n",
-                   options->command.c_str(), operands[0].c_str(), expanded.size());
+                   options->command->name, operands[0].c_str(), expanded.size());
     return kExitUsage;
   }
   expanded.insert(expanded.end(), operands.begin() + static_cast<std::ptrdiff_t>(inputs), operands.end());

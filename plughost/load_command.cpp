@@ -64,8 +64,6 @@ Outcome LoadOne(const Options& options, ReaderSession& reader, const std::string
   return Outcome{kExitSuccess, "", note};
 }
 
-}  // namespace
-
 int RunLoad(const Options& options) {
   ReaderSession reader;
   return ConvertAll(options, [&](const std::string& input, const std::string& output,
@@ -73,3 +71,14 @@ int RunLoad(const Options& options) {
     return LoadOne(options, reader, input, output, activity);
   });
 }
+
+}  // namespace
+
+const Command kLoadCommand{
+    CommandId::kLoad, "load", RunLoad, Operands::kInputThenOutput, ModuleOption::kNamesTheReader,
+    "  plughost load FILE.psd OUT.png [--png-level N] [--reader PATH]\n"
+    "  plughost load FILE.psd... --out-dir DIR [--png-level N] [--reader PATH]\n"
+    "  plughost load FILE.psd... --null [--reader PATH]\n"
+    "      load each document through the reader and write it as an 8-bit PNG:\n"
+    "      gray, RGB or palette as the document is (--out-dir: each into DIR\n"
+    "      under its own name; --null: load and discard)\n"};

@@ -36,17 +36,16 @@ int Run(int argc, char** argv) {
     return kExitUsage;
   }
   SetConsole(options.quiet, options.verbose);
-  if (options.command == "help") {
-    const std::string text =
-        options.helpTopic.empty() ? UsageText() : CommandUsageText(options.helpTopic);
-    Print(stdout, text);
-    return kExitSuccess;
-  }
-  if (options.command == "version") {
+  if (options.version) {
     Print(stdout, VersionText());
     return kExitSuccess;
   }
-  if (options.command == "info" || options.command == "load" || options.command == "filter") {
+  if (options.help) {
+    Print(stdout, options.helpTopic == nullptr ? UsageText() : CommandUsageText(*options.helpTopic));
+    return kExitSuccess;
+  }
+  const Operands operands = options.command->operands;
+  if (operands == Operands::kInputs || operands == Operands::kInputThenOutput) {
     int status = kExitSuccess;
     try {
       status = ExpandInputOperands(&options);
@@ -55,7 +54,7 @@ int Run(int argc, char** argv) {
     }
     if (status != kExitSuccess) return status;
   }
-  return options.run(options);
+  return options.command->run(options);
 }
 
 int Main(int argc, char** argv) {

@@ -42,8 +42,6 @@ int ShowSetup(const Options& options, const unsigned char* block) {
   return kExitSuccess;
 }
 
-}  // namespace
-
 int RunSetup(const Options& options) {
   if (!kModuleDialogsShown) return FailWithoutDialogs("setup", "the filter's own dialog");
   std::string error;
@@ -55,3 +53,13 @@ int RunSetup(const Options& options) {
     return Fail("out of memory while showing the setup dialog; nothing written");
   }
 }
+
+}  // namespace
+
+const Command kSetupCommand{
+    CommandId::kSetup, "setup", RunSetup, Operands::kNone, ModuleOption::kNamesTheFilter,
+    "  plughost setup [settings] [--save-settings FILE]\n"
+    "      show the filter's own setup dialog (--module PATH names the filter),\n"
+    "      starting from the settings; on OK print the settings it answers, as\n"
+    "      options, and with --save-settings write its 16-byte block to FILE;\n"
+    "      on Cancel nothing is written and the status is 1\n"};

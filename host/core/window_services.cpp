@@ -2,14 +2,13 @@
 // tests and the command-line host.
 #include <cstring>
 
-#include "core_record.h"
 #include "custom_controls.h"
+#include "host/standin.h"
 
 namespace {
 StandInCoreRecord record;  // zero-initialised
 }  // namespace
 
-StandInCoreRecord& CoreRecord() { return record; }
 const StandInCoreRecord* StandInCoreCalls() { return &record; }
 void StandInResetCoreCalls() { std::memset(&record, 0, sizeof record); }
 

@@ -1,6 +1,7 @@
 // Each option, given to a command it belongs to, lands in its own field of
 // the options and touches no other: a row that took its value into the
-// wrong field, or into none, fails here by name.
+// wrong field, or into none, fails here by name. The rows of the commands
+// and their help agree with the options that belong to them.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "args.h"
+#include "commands.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ std::string Fields(const Options& o) {
     if (value) text << *value;
     text << " ";
   };
-  text << "command=" << o.command << " json=" << o.json << " discard=" << o.discard
+  text << "command=" << (o.command ? o.command->name : "") << " json=" << o.json << " discard=" << o.discard
        << " quiet=" << o.quiet << " verbose=" << o.verbose << " ";
   optional("contrast", o.contrast);
   optional("brightness", o.brightness);
@@ -64,7 +66,7 @@ TEST(OptionRows, EachOptionTakesItsOwnField) {
     Options parsed, expected;
     std::string error;
     ASSERT_TRUE(Parse(words, &parsed, &error)) << error;
-    expected.command = "filter";
+    expected.command = &kFilterCommand;
     expected.positional = {"in.png", "out.png"};
     c.expected(&expected);
     EXPECT_EQ(Fields(parsed), Fields(expected));
@@ -80,4 +82,34 @@ TEST(OptionRows, EachOptionTakesItsOwnField) {
   EXPECT_FALSE(load.json);
 }
 
+// The commands' rows stand in the order of their ids, which is the help's,
+// and `help COMMAND` names every option the command takes, beyond those of
+// every command (one its help leaves out is one its users can't find), and
+// its usage lines no option it does not take.
+TEST(CommandRows, EachCommandsHelpNamesItsOptions) {
+  for (unsigned id = 0; id < kCommandCount; ++id) {
+    const Command& command = CommandOf(static_cast<CommandId>(id));
+    SCOPED_TRACE(command.name);
+    EXPECT_EQ(static_cast<unsigned>(command.id), id);
+    EXPECT_EQ(FindCommand(command.name), &command);
+    const std::string help = CommandUsageText(command);
+    const auto names = [](const std::string& text, const char* option) {
+      return text.find(std::string(option) + " ") != std::string::npos ||
+             text.find(std::string(option) + "]") != std::string::npos;
+    };
+    for (const KnownOption* option = OptionsBegin(); option != OptionsEnd(); ++option) {
+      if (option->commands.IsEvery()) continue;
+      if (option->commands.Has(command.id))
+        EXPECT_TRUE(names(help, option->name)) << option->name << " is taken but not in the help";
+      else
+        EXPECT_FALSE(names(command.usage, option->name)) << option->name << " is in the usage but not taken";
+    }
+    // --module names what the row says it names, for the commands that take it.
+    const KnownOption* module = OptionsBegin();
+    while (std::string(module->name) != "--module") ++module;
+    EXPECT_EQ(module->commands.Has(command.id), command.moduleOption != ModuleOption::kNotTaken);
+  }
+}
+
 }  // namespace
+

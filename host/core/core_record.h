@@ -1,6 +1,0 @@
-// The record of core's calls shared between its files.
-#pragma once
-
-#include "host/standin.h"
-
-StandInCoreRecord& CoreRecord();
