@@ -17,3 +17,12 @@ constexpr const char* kMemoryLogVariable = "PLUGHOST_MEMORY_LOG";
 // Appends the line for the `index`-th input (from 0) when the variable is
 // set; allocates nothing when it is not. Throws nothing.
 void ReportMemoryAfterFile(size_t index, const std::string& input);
+
+// The figures of that line, measured as each system can
+// (memory_report_win32.cpp, memory_report_posix.cpp).
+struct MemoryFigures {
+  unsigned long long privateBytes = 0;
+  unsigned long long virtualBytes = 0;
+  unsigned long long heapBytes = 0;
+};
+MemoryFigures MeasureMemory();

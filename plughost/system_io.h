@@ -1,9 +1,10 @@
 // The operating-system calls plughost makes for its files and its console
 // (the signals that end a process are in ending_signals.h, the temporary
-// files in temporary_file.h). The POSIX forms live here alone, with their
-// Windows stand-ins beside them. Paths are UTF-8 on every system: on
-// Windows each call gives the wide (UTF-16) functions the path, in its
-// "\\?\" form when it is long, so that any name and any length works.
+// files in temporary_file.h): each system's forms are in system_io_win32.cpp
+// and system_io_posix.cpp, what they share in system_io.cpp. Paths are UTF-8
+// on every system: on Windows each call gives the wide (UTF-16) functions
+// the path, in its "\\?\" form when it is long, so that any name and any
+// length works.
 #pragma once
 
 #include <cstdint>
