@@ -12,7 +12,7 @@
 #include "exit_status.h"
 #include "file_identity.h"
 #include "filter_pass.h"
-#include "out_of_memory.h"
+#include "outcome.h"
 #include "output_format.h"
 #include "png_output.h"
 #include "storage_rows.h"

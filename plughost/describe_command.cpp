@@ -11,7 +11,7 @@
 #include "host/bmm.h"
 #include "host/flt.h"
 #include "module_session.h"
-#include "out_of_memory.h"
+#include "outcome.h"
 
 namespace {
 

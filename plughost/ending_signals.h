@@ -1,12 +1,25 @@
 // What ends plughost from outside: SIGINT, SIGTERM and SIGHUP on POSIX; on
 // Windows Ctrl-C, Ctrl-Break and the closing of its console window, which
 // the system announces on a thread of its own. Either way the handler
-// signal_cleanup.h installs removes the files that must not outlive
-// plughost and ends the process, with status 130 on Windows.
+// removes the files that must not outlive plughost and that the system does
+// not remove by itself (the copy of standard input, and a temporary output
+// while it has a name), then ends the process, with status 130 on Windows.
+// The registry of those files is ending_signals.cpp; each system's calls are
+// ending_signals_posix.cpp and ending_signals_win32.cpp.
 #pragma once
 
 #include <string>
 
+// Installs the handler; main() calls it once, before any file is made.
+void RemoveFilesOnEndingSignals();
+
+// Registers `path`, to be removed if a signal ends plughost; answers a slot
+// for ForgetFile, or -1 when every slot is taken.
+int RegisterFile(const std::string& path);
+// The file is gone or kept for good: a signal no longer removes it.
+void ForgetFile(int slot);
+
+// Each system's part. Its handler is called with the signal's number.
 typedef void (*SignalHandler)(int);
 
 // Routes every way of ending plughost from outside to `handler`, given the

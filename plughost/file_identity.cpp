@@ -1,6 +1,5 @@
+// Whether two names are one file, from the answers each system gives.
 #include "file_identity.h"
-
-#include "file_identity_system.h"
 
 bool SameFile(const std::string& a, const std::string& b) {
   if (a == "-" || b == "-") return a == b;

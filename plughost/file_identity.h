@@ -32,3 +32,10 @@ bool IdentifyFile(const std::string& path, FileIdentity* identity);
 // system compares names (without case on Windows, where a trailing dot or
 // space is dropped but in the "\\?\" form). "-" is the same only as "-".
 bool SameFile(const std::string& a, const std::string& b);
+
+// The part of the comparison that each system answers in its own way
+// (file_identity_win32.cpp, file_identity_posix.cpp, beside IdentifyFile):
+// for two names of which neither exists, true when they would name one file
+// once made, their folders being one and their last parts one name as the
+// file system compares names.
+bool SameMissingName(const std::string& a, const std::string& b);

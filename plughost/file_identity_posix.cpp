@@ -1,7 +1,6 @@
 #include <sys/stat.h>
 
 #include "file_identity.h"
-#include "file_identity_system.h"
 #include "system_io.h"
 
 bool IdentifyFile(const std::string& path, FileIdentity* identity) {

@@ -1,7 +1,6 @@
 #include <cstring>
 
 #include "file_identity.h"
-#include "file_identity_system.h"
 #include "platform/win.h"
 #include "system_io.h"
 

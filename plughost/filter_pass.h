@@ -11,6 +11,6 @@
 // `storage`. `saved`, when not null, receives the block the filter answers
 // afterwards. A failure's status is 1, or 130 when the pass was interrupted,
 // and its line names `subject`, the file the pass is for (or the module);
-// running out of memory throws std::bad_alloc (out_of_memory.h).
+// running out of memory throws std::bad_alloc (outcome.h).
 Outcome RunFilterPass(const Options& options, const std::string& subject, const unsigned char* block,
                       BitmapStorage* storage, unsigned char* saved);

@@ -13,7 +13,7 @@
 #include "host/standin.h"
 #include "input_file.h"
 #include "layer_features_text.h"
-#include "out_of_memory.h"
+#include "outcome.h"
 #include "reader_report.h"
 #include "reader_session.h"
 

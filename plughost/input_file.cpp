@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "signal_cleanup.h"
+#include "ending_signals.h"
 #include "system_io.h"
 #include "temporary_file.h"
 

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "big_endian.h"
-#include "layer_key_kinds.h"
 
 namespace {
 
@@ -64,6 +63,46 @@ uint64_t NextBlock(BoundedReader& blocks, uint64_t dataStart, uint64_t length, u
     if (end - next < kBlockHeaderSize || blocks.BlockStartsAt(next)) return next;
   }
   return end;
+}
+
+// The keys of a layer record's tagged blocks that tell what the layer is
+// beyond its pixels.
+enum class LayerKeyKind {
+  kOther,
+  kSectionDivider,  // "lsct", "lsdk": a group's opening or closing record
+  kEffects,         // "lrFX", "lfx2", ...
+  kAdjustment,      // levels, curves, hue/saturation, ...
+  kFill,            // solid colour, gradient or pattern fill
+  kFillOpacity,     // "iOpa"
+};
+
+struct KeyKind {
+  char key[5];
+  LayerKeyKind kind;
+};
+
+constexpr KeyKind kKeyKinds[] = {
+    {"lsct", LayerKeyKind::kSectionDivider}, {"lsdk", LayerKeyKind::kSectionDivider},
+    {"lrFX", LayerKeyKind::kEffects},        {"lfx2", LayerKeyKind::kEffects},
+    {"lmfx", LayerKeyKind::kEffects},        {"lfxs", LayerKeyKind::kEffects},
+    {"levl", LayerKeyKind::kAdjustment},     {"curv", LayerKeyKind::kAdjustment},
+    {"brit", LayerKeyKind::kAdjustment},     {"blnc", LayerKeyKind::kAdjustment},
+    {"hue ", LayerKeyKind::kAdjustment},     {"hue2", LayerKeyKind::kAdjustment},
+    {"selc", LayerKeyKind::kAdjustment},     {"mixr", LayerKeyKind::kAdjustment},
+    {"grdm", LayerKeyKind::kAdjustment},     {"phfl", LayerKeyKind::kAdjustment},
+    {"expA", LayerKeyKind::kAdjustment},     {"vibA", LayerKeyKind::kAdjustment},
+    {"nvrt", LayerKeyKind::kAdjustment},     {"post", LayerKeyKind::kAdjustment},
+    {"thrs", LayerKeyKind::kAdjustment},     {"blwh", LayerKeyKind::kAdjustment},
+    {"clrL", LayerKeyKind::kAdjustment},     {"SoCo", LayerKeyKind::kFill},
+    {"GdFl", LayerKeyKind::kFill},           {"PtFl", LayerKeyKind::kFill},
+    {"iOpa", LayerKeyKind::kFillOpacity},
+};
+
+// `key` is the block's four bytes as stored.
+LayerKeyKind KindOfLayerKey(const char* key) {
+  for (const KeyKind& entry : kKeyKinds)
+    if (std::memcmp(key, entry.key, 4) == 0) return entry.kind;
+  return LayerKeyKind::kOther;
 }
 
 void NoteBlock(const uint8_t* key, BoundedReader data, RecordFacts* record) {

@@ -9,7 +9,7 @@
 #include "console.h"
 #include "exit_status.h"
 #include "input_operands.h"
-#include "signal_cleanup.h"
+#include "ending_signals.h"
 #include "system_io.h"
 
 #ifdef __MINGW32__

@@ -10,7 +10,6 @@
 #include "dialog_owner.h"
 #include "exit_status.h"
 #include "filter_session.h"
-#include "out_of_memory.h"
 #include "output_file.h"
 #include "settings_block.h"
 

@@ -50,12 +50,12 @@ constexpr char kPathSeparator = '\\';
 #else
 constexpr char kPathSeparator = '/';
 #endif
-// The longest path that a signal handler removes (signal_cleanup.h).
+// The longest path that a signal handler removes (ending_signals.h).
 constexpr size_t kLongestHandledPath = 4096;
 
 // std::fopen; null, with errno set, when the file can't be opened. Running
 // out of memory throws std::bad_alloc instead, as every shortage of memory
-// does in plughost (out_of_memory.h).
+// does in plughost (outcome.h).
 FILE* OpenStream(const std::string& path, const char* mode);
 // Removes the file at `path`; false, with errno set, when it can't be.
 bool RemoveFile(const std::string& path);

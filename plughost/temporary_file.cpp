@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "ending_signals.h"
-#include "signal_cleanup.h"
 #include "system_io.h"
 
 bool FormatTemporaryName(const std::string& target, int attempt, char* out, size_t size) {

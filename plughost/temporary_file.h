@@ -5,7 +5,7 @@
 // is linked as TARGET.partial-PID and renamed over the target; on Windows
 // it is TARGET.partial-PID, marked for deletion until it is placed. Where
 // the file system takes neither, it is TARGET.partial-PID from the start:
-// a signal's handler (signal_cleanup.h) removes it, a kill leaves it.
+// a signal's handler (ending_signals.h) removes it, a kill leaves it.
 #pragma once
 
 #include <cstdint>
@@ -66,7 +66,7 @@ constexpr int kMostTemporaryNames = 100;
 // Creates a new file (CreateNewFile) under the name `base`, or, while the
 // name is taken (by a file a killed plughost left, say), under base-1,
 // base-2 and so on; each name is registered with the signal handler
-// (signal_cleanup.h) before the file is made. Answers its stream, with the
+// (ending_signals.h) before the file is made. Answers its stream, with the
 // name in `path` and the handler's entry in `slot`, or null with the reason
 // and `slot` -1. Running out of memory throws std::bad_alloc, nothing made.
 FILE* CreateUnderFreeName(const std::string& base, std::string* path, int* slot, std::string* reason);

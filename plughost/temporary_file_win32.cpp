@@ -16,7 +16,6 @@
 
 #include "ending_signals.h"
 #include "pause_hook.h"
-#include "signal_cleanup.h"
 #include "system_io.h"
 #include "temporary_file.h"
 

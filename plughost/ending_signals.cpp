@@ -1,9 +1,10 @@
-#include "signal_cleanup.h"
+// The files a signal that ends plughost removes, registered in slots that
+// the handler reads without allocating or locking.
+#include "ending_signals.h"
 
 #include <csignal>
 #include <cstring>
 
-#include "ending_signals.h"
 #include "system_io.h"
 
 namespace {
