@@ -5,30 +5,6 @@
 
 #include "system/system_io.h"
 
-#ifdef _WIN32
-#include "platform/win.h"
-#else
-#include <unistd.h>
-#endif
-
-std::string ProgramFolder() {
-#ifdef _WIN32
-  std::vector<wchar_t> wide(32768);  // the longest path the system has
-  const DWORD length = GetModuleFileNameW(nullptr, wide.data(), static_cast<DWORD>(wide.size()));
-  if (length == 0 || length >= wide.size()) return "";
-  const std::string path = Utf8Of(wide.data());
-  const size_t slash = path.find_last_of("\\/");
-#else
-  std::vector<char> buffer(4096);
-  const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-  if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) return "";
-  std::string path(buffer.data(), static_cast<size_t>(length));
-  const size_t slash = path.find_last_of('/');
-#endif
-  if (slash == std::string::npos) return "";
-  return path.substr(0, slash + 1);
-}
-
 namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == kPathSeparator; }

@@ -7,14 +7,10 @@
 #include <string>
 #include <vector>
 
-// The folder that holds the running program, with a trailing separator;
-// "" when it can't be found (the modules are then looked for by bare name).
-std::string ProgramFolder();
-
 // The folders a module is looked for in, in order, each with a trailing
 // separator: the one PLUGHOST_MODULE_DIR names when it is set and not empty,
-// else the program's folder and the one above it ({""} when the program's
-// folder can't be found: the current folder).
+// else the program's folder (ProgramFolder, system_io.h) and the one above
+// it ({""} when the program's folder can't be found: the current folder).
 std::vector<std::string> ModuleFolders();
 
 // `chosen` when given; else `fileName` in the first of ModuleFolders() that

@@ -61,6 +61,9 @@ FILE* OpenStream(const std::string& path, const char* mode);
 bool RemoveFile(const std::string& path);
 // The folder for temporary files, with a trailing separator.
 std::string TemporaryFolder();
+// The folder that holds the running program, with a trailing separator;
+// "" when it can't be found.
+std::string ProgramFolder();
 // The path the reader module is to be given for `path`, in at most `longest`
 // bytes: a module opens its documents with the C runtime's narrow fopen,
 // which takes the process's code page. On Windows that is the path itself

@@ -76,6 +76,15 @@ std::string TemporaryFolder() {
   return (failed ? std::string(".") : folder.string()) + "/";
 }
 
+std::string ProgramFolder() {
+  std::vector<char> buffer(4096);
+  const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) return "";
+  const std::string path(buffer.data(), static_cast<size_t>(length));
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
 bool ReaderPath(const std::string& path, size_t longest, std::string* narrow, std::string* reason) {
   if (path.size() > longest) {
     *reason = "path longer than the host's " + std::to_string(longest) + " characters";

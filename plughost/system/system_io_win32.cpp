@@ -164,6 +164,15 @@ std::string TemporaryFolder() {
   return Utf8Of(folder);  // ends in a backslash
 }
 
+std::string ProgramFolder() {
+  std::vector<wchar_t> wide(32768);  // the longest path the system has
+  const DWORD length = GetModuleFileNameW(nullptr, wide.data(), static_cast<DWORD>(wide.size()));
+  if (length == 0 || length >= wide.size()) return "";
+  const std::string path = Utf8Of(wide.data());
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
 bool ReaderPath(const std::string& path, size_t longest, std::string* narrow, std::string* reason) {
   const std::wstring wide = Wide(path);
   std::string plain;
