@@ -29,10 +29,10 @@ int ImageInfoInput(const uint8_t* data, size_t size);
 int RleRowsInput(const uint8_t* data, size_t size);
 
 // The whole load through the reader and plughost's own reading of the same
-// file (document_facts.h): plughost finds a reason exactly when the reader
-// refuses, and of the stage at which it refuses. The reader's memory is not
-// at stake: what it allocates is bounded by the input's size or the
-// reservation limit.
+// file (plughost/documents/document_facts.h): plughost finds a reason
+// exactly when the reader refuses, and of the stage at which it refuses. The
+// reader's memory is not at stake: what it allocates is bounded by the
+// input's size or the reservation limit.
 int ReaderVerdictInput(const uint8_t* data, size_t size);
 
 // The settings block and a filter pass over a small 16-bit bitmap.

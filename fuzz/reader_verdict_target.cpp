@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "document_facts.h"
+#include "documents/document_facts.h"
 #include "fuzz_targets.h"
 #include "host/standin.h"
 #include "psd/load_failures.h"

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
-#include "console.h"
-#include "exit_status.h"
-#include "input_operands.h"
-#include "signal_cleanup.h"
-#include "system_io.h"
+#include "commands/commands.h"
+#include "commands/exit_status.h"
+#include "commands/input_operands.h"
+#include "system/console.h"
+#include "system/ending_signals.h"
+#include "system/system_io.h"
 
 #ifdef __MINGW32__
 // The C runtime is not to expand wildcards before main(), whatever its build

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "document_facts.h"
+#include "documents/document_facts.h"
 #include "load_harness.h"
 #include "png_image.h"
 #include "psd/blend_keys.h"

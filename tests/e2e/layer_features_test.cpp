@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "plughost/blend_key_names.h"
+#include "plughost/documents/blend_key_names.h"
 #include "plughost_runner.h"
 #include "png_file.h"
 #include "psd/blend_keys.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "args.h"
-#include "commands.h"
+#include "commands/args.h"
+#include "commands/commands.h"
 #include "plughost_runner.h"
 #include "png_file.h"
 #include "psd_writer.h"

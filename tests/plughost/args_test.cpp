@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "args.h"
-#include "commands.h"
+#include "commands/args.h"
+#include "commands/commands.h"
 
 namespace {
 

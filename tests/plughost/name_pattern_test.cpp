@@ -2,7 +2,7 @@
 // in what order, and under which folder.
 #include <gtest/gtest.h>
 
-#include "name_pattern.h"
+#include "commands/name_pattern.h"
 
 namespace {
 

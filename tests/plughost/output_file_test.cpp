@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "output_file.h"
-#include "system_io.h"
+#include "system/output_file.h"
+#include "system/system_io.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "png_io.h"
+#include "png/png_io.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "args.h"
-#include "settings_block.h"
+#include "commands/args.h"
+#include "modules/settings_block.h"
 
 namespace {
 

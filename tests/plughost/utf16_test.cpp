@@ -2,7 +2,7 @@
 // can hold comes back as it was, lone surrogates included.
 #include <gtest/gtest.h>
 
-#include "utf16.h"
+#include "system/utf16.h"
 
 namespace {
 

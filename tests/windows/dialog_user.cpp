@@ -17,9 +17,9 @@
 #include <string>
 
 #include "dialog_driver.h"
-#include "png_io.h"
-#include "raster.h"
-#include "system_io.h"
+#include "png/png_io.h"
+#include "png/raster.h"
+#include "system/system_io.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "png_io.h"
-#include "raster.h"
+#include "png/png_io.h"
+#include "png/raster.h"
 
 // ReadPngRows into `raster`, which takes the shape read (without palette).
 inline bool ReadRaster(const std::string& path, Raster* raster, std::string* error) {

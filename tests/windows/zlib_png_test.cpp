@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "png_io.h"
-#include "raster.h"
+#include "png/png_io.h"
+#include "png/raster.h"
 #include "raster_file.h"
 
 namespace {
