@@ -12,6 +12,12 @@
 # $PLUGINS_BUILD_ROOT/parity-findings. PARITY_CORPUS and PARITY_FUZZ_CORPUS
 # name other folders of real documents and of kept fuzz corpora (defaults
 # ../shared/psd-corpus beside the repository, $PLUGINS_BUILD_ROOT/fuzz/corpus).
+#
+# Needs the package step's zip (scripts/ci-steps/25-package.sh, or
+# PLUGINS_PACKAGE_ZIP); takes the fuzz step's kept corpora
+# (scripts/ci-steps/30-fuzz.sh) when they are there. The native programs it
+# brings up to date itself, and the Windows step's Wine prefix it makes when
+# missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${PLUGINS_BUILD_ROOT:-$root/build-ci}
@@ -30,6 +36,7 @@ fi
 . "$parity/filter_settings.sh"
 export PARITY_WORK="$work" NATIVE_BIN="$native/bin" LC_ALL=C
 . "$root/scripts/unzip-package.sh"
+package_zip "$out"
 package_wine "$out"
 # No debugger for a program that crashes: under X, Wine's crash dialog
 # would wait for a click until the batch's timeout.
