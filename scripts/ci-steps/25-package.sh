@@ -3,15 +3,15 @@
 # of different names and depths and in build folders of different names,
 # give the same zip byte for byte (scripts/package-windows.sh, which also
 # runs the slot-table and import tests under Wine). The first is the
-# Windows step's own build of the sources where they are, packaged as it
-# stands; the second a copy of the sources built from nothing. The zip's
+# Windows step's own build of the sources where they are; the second that of
+# a copy of the sources in another folder, built from nothing. The zip's
 # .sha256 beside it and the SHA256SUMS inside it pass the checks INSTALL.txt
 # gives for Linux and macOS.
 #
 # Needs the Windows step (scripts/ci-steps/20-windows.sh): its two builds,
-# $PLUGINS_BUILD_ROOT/windows-msvc and windows, brought up to date here, and
-# its Wine prefix. Leaves the zip in package-repro/first/dist, which steps 27,
-# 40 and 45 unzip.
+# $PLUGINS_BUILD_ROOT/windows-msvc and windows, which are brought up to date
+# here, and its Wine prefix when there. Leaves the zip in
+# package-repro/first/dist, which steps 27, 40 and 45 unzip.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${PLUGINS_BUILD_ROOT:-$root/build-ci}
