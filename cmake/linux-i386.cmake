@@ -2,8 +2,8 @@
 # code generation of the shipped modules (cmake/Flags.cmake adds -msse2
 # -mfpmath=sse for this processor): the native suites and the fuzzers where
 # size_t and pointers are 32 bits. Needs Debian's i386 development packages
-# (libc6-dev, libstdc++-12-dev, zlib1g-dev, libpng-dev, libgtest-dev and
-# libgmock-dev, each :i386; scripts/install-deps.sh). Usage:
+# (libc6-dev, libstdc++-12-dev, zlib1g-dev, libpng-dev and libgtest-dev,
+# each :i386; scripts/install-deps.sh). Usage:
 #   cmake -S . -B build-i386 -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i386.cmake
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)

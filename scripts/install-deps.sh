@@ -6,7 +6,7 @@ set -euo pipefail
 
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-for pkg in cmake g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev googletest valgrind; do
+for pkg in cmake g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libpng-dev googletest; do
   have_pkg "$pkg" || need+=("$pkg")
 done
 
@@ -28,8 +28,7 @@ if [ "$i386" = 1 ]; then
   # i686 against the i386 C and C++ libraries of Debian's multiarch packages,
   # which install beside the amd64 ones (gcc-multilib conflicts with Debian's
   # Linux cross compilers), and the i386 libpng, zlib and GoogleTest.
-  for pkg in libc6-dev:i386 libstdc++-12-dev:i386 zlib1g-dev:i386 libpng-dev:i386 libgtest-dev:i386 \
-             libgmock-dev:i386; do
+  for pkg in libc6-dev:i386 libstdc++-12-dev:i386 zlib1g-dev:i386 libpng-dev:i386 libgtest-dev:i386; do
     have_pkg "$pkg" || need+=("$pkg")
   done
 fi

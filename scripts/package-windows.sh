@@ -10,14 +10,19 @@
 # PLUGINS_DIST_DIR the folder of the zip (default dist), PLUGINS_JOBS the
 # parallel jobs; WINEPREFIX may name a Wine prefix to use (default one in
 # the build folder); SOURCE_DATE_EPOCH the files' time in the zip (default
-# the time of the last commit).
+# the time of the last commit). PLUGINS_PACKAGE_MSVC and
+# PLUGINS_PACKAGE_DRIVERS, given together, name a Microsoft-ABI build and a
+# driver build on it that are configured already from these sources (the
+# test command's Windows step's, whose other options change no shipped
+# byte): they are brought up to date and packaged in place of the two
+# builds in the build folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PLUGINS_PACKAGE_BUILD:-$root/build-package}
 dist=${PLUGINS_DIST_DIR:-$root/dist}
 jobs=${PLUGINS_JOBS:-$(nproc)}
-msvc="$build/msvc"        # the modules and host libraries, Microsoft C++ ABI
-drivers="$build/drivers"  # plughost.exe
+msvc=${PLUGINS_PACKAGE_MSVC:-$build/msvc}           # the modules and host libraries, Microsoft C++ ABI
+drivers=${PLUGINS_PACKAGE_DRIVERS:-$build/drivers}  # plughost.exe
 stage="$build/stage"
 export WINEPREFIX=${WINEPREFIX:-$build/wineprefix} WINEARCH=win32 WINEDEBUG=-all \
   WINEDLLOVERRIDES="mscoree,mshtml="
@@ -45,11 +50,22 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
 fi
 export SOURCE_DATE_EPOCH
 
-cmake -S "$root" -B "$msvc" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/msvc-i686.cmake" \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$msvc" -j "$jobs"
-cmake -S "$root" -B "$drivers" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686-drivers.cmake" \
-  -DPLUGINS_HOST_BIN="$msvc/bin" -DCMAKE_BUILD_TYPE=Release -DPLUGINS_TESTS=OFF >/dev/null
+if [ -z "${PLUGINS_PACKAGE_MSVC:-}${PLUGINS_PACKAGE_DRIVERS:-}" ]; then
+  cmake -S "$root" -B "$msvc" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/msvc-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$msvc" -j "$jobs"
+  cmake -S "$root" -B "$drivers" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686-drivers.cmake" \
+    -DPLUGINS_HOST_BIN="$msvc/bin" -DCMAKE_BUILD_TYPE=Release -DPLUGINS_TESTS=OFF >/dev/null
+else
+  # Builds made elsewhere: of these sources, the drivers on these modules, both Release.
+  cached() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt" 2>/dev/null; }
+  for given in "$msvc" "$drivers"; do
+    [ "$(cached "$given" CMAKE_HOME_DIRECTORY)" = "$root" ] && [ "$(cached "$given" CMAKE_BUILD_TYPE)" = Release ] ||
+      fail "$given is no Release build configured from $root"
+  done
+  [ "$(cached "$drivers" PLUGINS_HOST_BIN)" = "$msvc/bin" ] || fail "$drivers is not built on $msvc/bin"
+  cmake --build "$msvc" -j "$jobs"
+fi
 cmake --build "$drivers" -j "$jobs" --target plughost
 
 # The name and version as the build has them (from project() in CMakeLists.txt).

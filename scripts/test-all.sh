@@ -7,9 +7,15 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${PLUGINS_BUILD_ROOT:-$root/build-ci}
 jobs=${PLUGINS_JOBS:-$(nproc)}
 
-"$root/scripts/install-deps.sh"
+# Each step's wall time, printed at the end (the README's table of steps).
+begun=$SECONDS current="installing what is missing" started=$SECONDS times=()
+step() {
+  times+=("$(printf '%5d s  %s' $((SECONDS - started)) "$current")")
+  current=$* started=$SECONDS
+  echo; echo "=== $* ==="
+}
 
-step() { echo; echo "=== $* ==="; }
+"$root/scripts/install-deps.sh"
 
 step "native build and tests"
 cmake -S "$root" -B "$out/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLUGINS_BENCH=ON >/dev/null
@@ -33,3 +39,6 @@ if [ -d "$root/scripts/ci-steps" ]; then
   done
 fi
 step "all suites passed"
+echo "wall time of each step:"
+printf '%s\n' "${times[@]}"
+printf '%5d s  %s\n' $((SECONDS - begun)) "the whole command"

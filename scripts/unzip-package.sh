@@ -1,16 +1,31 @@
 # Sourced by the steps that run the release package as a user installs it
 # (scripts/ci-steps/27-windows-user.sh, 40-parity.sh, 45-long-lived.sh).
 #
-# unzip_package OUT FOLDER: unzips the package that the package step wrote
-# under the build root OUT (or PLUGINS_PACKAGE_ZIP, another zip that
-# scripts/package-windows.sh wrote) into FOLDER, emptied first, and sets
-# PACKAGE to the unzipped package's own folder.
+# package_zip OUT: sets PACKAGE_ZIP to the package that the package step
+# wrote under the build root OUT (or to PLUGINS_PACKAGE_ZIP, another zip that
+# scripts/package-windows.sh wrote), or says in one line what is missing and
+# fails. The steps call it first, so that one run alone stops at once.
+package_zip() {
+  local zips
+  if [ -n "${PLUGINS_PACKAGE_ZIP:-}" ]; then
+    PACKAGE_ZIP=$PLUGINS_PACKAGE_ZIP
+    [ -f "$PACKAGE_ZIP" ] || { echo "no package at $PACKAGE_ZIP (PLUGINS_PACKAGE_ZIP)" >&2; return 1; }
+    return 0
+  fi
+  zips=("$1"/package-repro/first/dist/*-win32.zip)
+  PACKAGE_ZIP=${zips[0]}
+  [ -f "$PACKAGE_ZIP" ] ||
+    { echo "run scripts/ci-steps/25-package.sh first: it makes the package this step unzips" >&2; return 1; }
+}
+
+# unzip_package OUT FOLDER: unzips that package (package_zip OUT) into
+# FOLDER, emptied first, and sets PACKAGE to the unzipped package's own
+# folder.
 unzip_package() {
-  local out=$1 folder=$2 zips packages
-  if [ -n "${PLUGINS_PACKAGE_ZIP:-}" ]; then zips=("$PLUGINS_PACKAGE_ZIP"); else zips=("$out"/package-repro/first/dist/*-win32.zip); fi
-  [ -f "${zips[0]}" ] || { echo "no package at ${zips[0]}: run the package step first" >&2; return 1; }
+  local folder=$2 packages
+  package_zip "$1" || return 1
   rm -rf "$folder" && mkdir -p "$folder"
-  python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "${zips[0]}" "$folder"
+  python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$PACKAGE_ZIP" "$folder"
   packages=("$folder"/*/)
   PACKAGE=${packages[0]%/}
 }

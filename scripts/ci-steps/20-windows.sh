@@ -6,6 +6,11 @@
 # the suite under Wine inside a virtual X server, comparing with the native
 # build. One Wine prefix under the build root is made once and kept warm by a
 # persistent wineserver for the whole step.
+#
+# Needs no earlier step: the native programs it compares with it builds in
+# $PLUGINS_BUILD_ROOT/native itself. The package step (25) packages its two
+# builds, and the steps after that run in its Wine prefix and take its test
+# programs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${PLUGINS_BUILD_ROOT:-$root/build-ci}

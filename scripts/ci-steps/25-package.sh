@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# The release package is reproducible: two copies of the sources, in folders
-# of different names and depths and built in build folders of different
-# names, give the same zip byte for byte (scripts/package-windows.sh, which
-# also runs the slot-table and import tests under Wine). The zip's .sha256
-# beside it and the SHA256SUMS inside it pass the checks INSTALL.txt gives
-# for Linux and macOS. Runs after the Windows step, whose installed tools and
-# Wine prefix it reuses.
+# The release package is reproducible: two builds of the sources, in folders
+# of different names and depths and in build folders of different names,
+# give the same zip byte for byte (scripts/package-windows.sh, which also
+# runs the slot-table and import tests under Wine). The first is the
+# Windows step's own build of the sources where they are; the second that of
+# a copy of the sources in another folder, built from nothing. The zip's
+# .sha256 beside it and the SHA256SUMS inside it pass the checks INSTALL.txt
+# gives for Linux and macOS.
+#
+# Needs the Windows step (scripts/ci-steps/20-windows.sh): its two builds,
+# $PLUGINS_BUILD_ROOT/windows-msvc and windows, which are brought up to date
+# here, and its Wine prefix when there. Leaves the zip in
+# package-repro/first/dist, which steps 27, 40 and 45 unzip.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${PLUGINS_BUILD_ROOT:-$root/build-ci}
@@ -14,6 +20,10 @@ work="$out/package-repro"
 if [ "${PLUGINS_WINDOWS:-1}" = 0 ]; then
   echo "Windows package left out (PLUGINS_WINDOWS=0)"
   exit 0
+fi
+if [ ! -f "$out/windows-msvc/CMakeCache.txt" ] || [ ! -f "$out/windows/CMakeCache.txt" ]; then
+  echo "run scripts/ci-steps/20-windows.sh first: it makes the Windows builds this step packages first" >&2
+  exit 1
 fi
 # Both builds date their files by the sources' commit, as a clone would.
 SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
@@ -31,10 +41,10 @@ copy_sources() {
 rm -rf "$work"
 first="$work/first"
 second="$work/the-second-copy/sources"
-copy_sources "$first"
 copy_sources "$second"
 
-PLUGINS_PACKAGE_BUILD="$first/build-package" bash "$first/scripts/package-windows.sh"
+PLUGINS_PACKAGE_MSVC="$out/windows-msvc" PLUGINS_PACKAGE_DRIVERS="$out/windows" \
+  PLUGINS_PACKAGE_BUILD="$first/build-package" PLUGINS_DIST_DIR="$first/dist" bash "$root/scripts/package-windows.sh"
 PLUGINS_PACKAGE_BUILD="$second/build-of-another-name" bash "$second/scripts/package-windows.sh"
 
 zips=("$first"/dist/*-win32.zip)

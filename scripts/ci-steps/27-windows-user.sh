@@ -7,14 +7,28 @@
 # a session without a desktop has), then inside a virtual X server (PHASE=x),
 # each doing what its phase can. One Wine prefix, that of the Windows step,
 # is kept warm by a persistent wineserver in each phase.
+#
+# Needs the package step's zip (scripts/ci-steps/25-package.sh, or
+# PLUGINS_PACKAGE_ZIP) and the Windows step's test program dialog_user.exe
+# (scripts/ci-steps/20-windows.sh, which 25 needs too); the native programs
+# the scripts compare with it brings up to date itself, and the Wine prefix
+# it makes when missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${PLUGINS_BUILD_ROOT:-$root/build-ci}
+jobs=${PLUGINS_JOBS:-$(nproc)}
 work="$out/windows-user"
 
 if [ "${PLUGINS_WINDOWS:-1}" = 0 ]; then
   echo "Windows user checks left out (PLUGINS_WINDOWS=0)"
   exit 0
+fi
+# PLUGINS_PACKAGE_ZIP may name another zip (one scripts/package-windows.sh wrote).
+. "$root/scripts/unzip-package.sh"
+package_zip "$out"
+if [ ! -f "$out/windows/bin/dialog_user.exe" ]; then
+  echo "run scripts/ci-steps/20-windows.sh first: it builds dialog_user.exe, which drives the dialogs here" >&2
+  exit 1
 fi
 
 run_phase() {
@@ -35,8 +49,9 @@ if [ "${1:-}" = --inside-x ]; then
   exit 0
 fi
 
-# PLUGINS_PACKAGE_ZIP may name another zip (one scripts/package-windows.sh wrote).
-. "$root/scripts/unzip-package.sh"
+cmake -S "$root" -B "$out/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$out/native" -j "$jobs" --target plughost PSD Contrast make_sample same_png write_large_gray \
+  >/dev/null
 rm -rf "$work"
 unzip_package "$out" "$work/unzipped"
 mkdir -p "$work/files"

@@ -4,6 +4,9 @@
 # for a bounded time, starting from the seeds and the kept regression inputs.
 # Any crash, leak, timeout, out-of-memory or sanitizer report fails the step.
 # FUZZ_SECONDS sets the time per fuzzer (default 40).
+#
+# Needs no earlier step. The parity step (40) takes the corpora it keeps in
+# $PLUGINS_BUILD_ROOT/fuzz/corpus when they are there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${PLUGINS_BUILD_ROOT:-$root/build-ci}

@@ -9,6 +9,8 @@
 # fuzzers built the same way in $PLUGINS_BUILD_ROOT/i386-fuzz, run for a
 # bounded time as in 30-fuzz.sh (FUZZ_SECONDS, default 40). First it checks that a 32-bit configure
 # without SSE2 stops with its one line. PLUGINS_I386=0 leaves the step out.
+#
+# Needs no earlier step: it builds all it runs, the native plughost too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${PLUGINS_BUILD_ROOT:-$root/build-ci}

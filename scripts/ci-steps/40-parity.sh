@@ -12,6 +12,12 @@
 # $PLUGINS_BUILD_ROOT/parity-findings. PARITY_CORPUS and PARITY_FUZZ_CORPUS
 # name other folders of real documents and of kept fuzz corpora (defaults
 # ../shared/psd-corpus beside the repository, $PLUGINS_BUILD_ROOT/fuzz/corpus).
+#
+# Needs the package step's zip (scripts/ci-steps/25-package.sh, or
+# PLUGINS_PACKAGE_ZIP); takes the fuzz step's kept corpora
+# (scripts/ci-steps/30-fuzz.sh) when they are there. The native programs it
+# brings up to date itself, and the Windows step's Wine prefix it makes when
+# missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${PLUGINS_BUILD_ROOT:-$root/build-ci}
@@ -30,6 +36,7 @@ fi
 . "$parity/filter_settings.sh"
 export PARITY_WORK="$work" NATIVE_BIN="$native/bin" LC_ALL=C
 . "$root/scripts/unzip-package.sh"
+package_zip "$out"
 package_wine "$out"
 # No debugger for a program that crashes: under X, Wine's crash dialog
 # would wait for a click until the batch's timeout.
@@ -166,15 +173,6 @@ declare -A allowed
 for kind in "${ALLOWED_KINDS[@]}"; do allowed[$kind]=0; done
 dissolve_keys=()
 matched=0
-# needs FILE: rows x columns x (channels + 3) from the header (in floating
-# point, which holds the largest exactly enough), 0 when it is short.
-needs() {
-  od -An -v -tu1 -j12 -N10 "$1" | awk '{ for (i = 1; i <= NF; i++) b[n++] = $i }
-    END { if (n < 10) { print 0; exit }
-          rows = ((b[2] * 256 + b[3]) * 256 + b[4]) * 256 + b[5]
-          columns = ((b[6] * 256 + b[7]) * 256 + b[8]) * 256 + b[9]
-          printf "%.0f\n", rows * columns * (b[0] * 256 + b[1] + 3) }'
-}
 mkdir -p "$work/inputs-norm"
 while IFS=$'\t' read -r key kind detail; do
   name=${key#load/}
@@ -188,7 +186,7 @@ while IFS=$'\t' read -r key kind detail; do
   windows_text=$(awk -F'\t' -v key="$key" '$1 == key && $2 == "failed" { print $3 }' "$work/windows/load.tsv")
   if [ "$kind" = outcome ] || [ "$kind" = text ]; then
     if [ -n "$windows_text" ] && memory_text "${windows_text#*: }" &&
-       awk -v need="$(needs "$input")" -v from="$MEMORY_ALLOWED_FROM" 'BEGIN { exit !(need >= from) }'; then
+       "$native/bin/make_parity_documents" needs "$input" "$MEMORY_ALLOWED_FROM"; then
       allowed[memory]=$((allowed[memory] + 1))
       echo "allowed (memory): $name: $detail"
       continue

@@ -13,6 +13,10 @@
 # (100) and LONG_LIVED_SANITIZER_PASSES (6) set the passes, and
 # LONG_LIVED_WRITE_EVERY (25) which of them write their PNGs (the first,
 # every such pass and the last; the sanitizer's all).
+#
+# Needs the package step's zip (scripts/ci-steps/25-package.sh, or
+# PLUGINS_PACKAGE_ZIP). The native and sanitizer programs it brings up to
+# date itself, and the Windows step's Wine prefix it makes when missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${PLUGINS_BUILD_ROOT:-$root/build-ci}
@@ -34,6 +38,7 @@ fi
 started=$SECONDS
 . "$root/scripts/long-lived-batch.sh"
 . "$root/scripts/unzip-package.sh"
+package_zip "$out"
 rm -rf "$work"
 unzip_package "$out" "$work/unzipped"
 export LC_ALL=C.UTF-8
@@ -41,7 +46,8 @@ package_wine "$out"
 ensure_wine_prefix
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
-cmake --build "$out/native" -j "$jobs" --target write_long_lived_documents plughost >/dev/null
+cmake -S "$root" -B "$out/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$out/native" -j "$jobs" --target write_long_lived_documents plughost PSD >/dev/null
 export DOCUMENTS="$work/documents"
 mkdir -p "$DOCUMENTS"
 "$out/native/bin/write_long_lived_documents" "$DOCUMENTS"

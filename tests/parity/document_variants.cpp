@@ -4,6 +4,8 @@
 #include <cstring>
 #include <random>
 
+#include "common/checked_size.h"
+
 namespace parity {
 
 namespace {
@@ -14,6 +16,10 @@ uint32_t ReadU32(const Bytes& bytes, uint64_t at) {
   if (at + 4 > bytes.size()) return 0;
   return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
          uint32_t(bytes[at + 3]);
+}
+
+uint32_t ReadU16(const Bytes& bytes, uint64_t at) {
+  return at + 2 > bytes.size() ? 0 : uint32_t(bytes[at]) << 8 | uint32_t(bytes[at + 1]);
 }
 
 void WriteU32(Bytes* bytes, uint64_t at, uint32_t value) {
@@ -124,6 +130,13 @@ Bytes WithSize(const Bytes& document, uint32_t rows, uint32_t columns) {
   WriteU32(&out, 14, rows);
   WriteU32(&out, 18, columns);
   return out;
+}
+
+uint64_t HeaderNeed(const Bytes& document) {
+  if (document.size() < 22) return 0;  // channels at 12, rows at 14, columns at 18
+  const uint64_t pixels = uint64_t(ReadU32(document, 14)) * ReadU32(document, 18);  // fits: 32 x 32 bits
+  uint64_t need = 0;
+  return CheckedMul(pixels, ReadU16(document, 12) + 3u, &need) ? need : UINT64_MAX;
 }
 
 int ReplaceDissolveKeys(Bytes* document) {

@@ -50,6 +50,10 @@ const std::vector<Size>& LimitSizes();
 const std::vector<Size>& LayerLimitSizes();
 // The document with its header's height and width replaced (nothing else).
 Bytes WithSize(const Bytes& document, uint32_t rows, uint32_t columns);
+// The bytes of storage and planes the header asks for, rows x columns x
+// (channels + 3), as UINT64_MAX when that does not fit; 0 for a file too
+// short to hold the header's sizes. The signature and version are not read.
+uint64_t HeaderNeed(const Bytes& document);
 
 // Writes "norm" in place of every "diss" in the document and answers how
 // many it replaced. The reader takes a record's blend key whatever its

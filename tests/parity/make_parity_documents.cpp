@@ -7,6 +7,9 @@
 //       the header sizes at the host's limits, and layers of limit sizes
 //   make_parity_documents norm IN OUT      IN with "norm" for each "diss" key;
 //       status 1 when IN has none
+//   make_parity_documents needs IN BYTES  status 0 when IN's header asks for
+//       at least BYTES of storage and planes (HeaderNeed), 1 when it asks for
+//       less or is too short to ask
 // Deterministic: the same inputs give the same files on every run.
 #include <cstdio>
 #include <cstdlib>
@@ -125,10 +128,22 @@ int NormCopy(const std::string& input, const std::string& output) {
   return Write(output, document) ? 0 : 2;
 }
 
+int NeedsAtLeast(const std::string& input, const char* bytes) {
+  std::ifstream in(input, std::ios::binary);
+  parity::Bytes header(22);  // the sizes only: a document may be large
+  if (!in.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size())) &&
+      !in.eof()) {
+    std::fprintf(stderr, "make_parity_documents: cannot read %s\n", input.c_str());
+    return 2;
+  }
+  header.resize(static_cast<size_t>(in.gcount()));
+  return parity::HeaderNeed(header) >= std::strtoull(bytes, nullptr, 10) ? 0 : 1;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: make_parity_documents seeds DIR | derive LIST DIR [MUTATIONS] | limits DIR |"
-               " norm IN OUT\n");
+               " norm IN OUT | needs IN BYTES\n");
   return 2;
 }
 
@@ -138,6 +153,7 @@ int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   const std::string command = argv[1];
   if (command == "norm") return argc == 4 ? NormCopy(argv[2], argv[3]) : Usage();
+  if (command == "needs") return argc == 4 ? NeedsAtLeast(argv[2], argv[3]) : Usage();
   const fs::path folder = argv[command == "derive" ? 3 : 2];
   std::error_code error;
   if (command == "derive" && argc < 4) return Usage();

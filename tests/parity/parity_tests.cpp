@@ -121,4 +121,28 @@ TEST(ParityDocuments, MutationsAndSizesChangeOnlyWhatTheySay) {
   EXPECT_EQ(psdw::Bytes(sized.begin() + 22, sized.end()), psdw::Bytes(document.begin() + 22, document.end()));
 }
 
+// The memory allowance reads rows x columns x (channels + 3) from the header,
+// exactly past 2^53, and UINT64_MAX once the product leaves 64 bits.
+TEST(ParityDocuments, HeaderNeedIsRowsColumnsAndPlanes) {
+  const psdw::Bytes rgb = TwoLayers("norm").Build();  // 4 x 4, three channels
+  auto withChannels = [](psdw::Bytes document, uint8_t channels) {
+    document[12] = 0;
+    document[13] = channels;
+    return document;
+  };
+  const psdw::Bytes quarter = parity::WithSize(rgb, 0x80000000u, 0x80000000u);  // 2^62 pixels
+  const struct {
+    psdw::Bytes document;
+    uint64_t need;
+  } cases[] = {
+      {rgb, 4 * 4 * 6},
+      {psdw::Bytes(rgb.begin(), rgb.begin() + 22), 4 * 4 * 6},
+      {psdw::Bytes(rgb.begin(), rgb.begin() + 21), 0},
+      {parity::WithSize(rgb, 0x80000001u, 0x40000001u), 0x20000000C0000001ull * 6},
+      {withChannels(quarter, 0), 0xC000000000000000ull},
+      {withChannels(quarter, 1), UINT64_MAX},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parity::HeaderNeed(c.document), c.need);
+}
+
 }  // namespace

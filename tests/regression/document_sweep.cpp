@@ -106,9 +106,11 @@ void ForEachMutation(const psdw::Bytes& document, const std::string& name, int c
 }
 
 void ForEachPrefix(const psdw::Bytes& document, const std::string& name, size_t everyBelow,
-                   int spread, const VariantVisitor& visit) {
+                   int spread, const VariantVisitor& visit, size_t part, size_t parts) {
   const size_t size = document.size();
+  size_t index = 0;
   auto cut = [&](size_t length) {
+    if (index++ % parts != part) return;
     visit(name + ": first " + std::to_string(length) + " bytes",
           psdw::Bytes(document.begin(), document.begin() + static_cast<long>(length)));
   };

@@ -34,8 +34,10 @@ void ForEachMutation(const psdw::Bytes& document, const std::string& name, int c
                      const VariantVisitor& visit, size_t fieldLimit = SIZE_MAX);
 
 // Prefixes: every length below `everyBelow`, then `spread` lengths evenly
-// spaced over the rest.
+// spaced over the rest. With `parts` above 1, only every `parts`-th of those
+// lengths, from the `part`-th on: the parts 0 to parts - 1 together cut at
+// every length, each a share of them long and short alike.
 void ForEachPrefix(const psdw::Bytes& document, const std::string& name, size_t everyBelow,
-                   int spread, const VariantVisitor& visit);
+                   int spread, const VariantVisitor& visit, size_t part = 0, size_t parts = 1);
 
 }  // namespace regression

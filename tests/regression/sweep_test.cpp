@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "document_sweep.h"
 #include "seed_documents.h"
@@ -26,16 +27,40 @@ TEST(SeedSweep, EverySeedLoadsAsBuilt) {
     EXPECT_TRUE(regression::CheckedLoad(seed.bytes, seed.name, counts)) << seed.name;
 }
 
-TEST(SeedSweep, EveryPrefixLoadsOrIsRefusedCleanly) {
+// Every prefix of every seed, in parts that ctest runs side by side: each
+// part takes every kPrefixParts-th length of each seed (ForEachPrefix).
+constexpr int kPrefixParts = 8;
+
+class SeedPrefixes : public ::testing::TestWithParam<int> {};
+
+TEST_P(SeedPrefixes, EveryPrefixLoadsOrIsRefusedCleanly) {
   SweepCounts counts;
   for (const seeds::NamedBytes& seed : seeds::SeedDocuments()) {
     regression::ForEachPrefix(seed.bytes, seed.name, seed.bytes.size(), 0,
                               [&](const std::string& what, const psdw::Bytes& bytes) {
                                 Load(counts, what, bytes);
-                              });
+                              },
+                              static_cast<size_t>(GetParam()), kPrefixParts);
   }
   // A prefix may still load when only unread bytes (a skipped merged image) are cut.
   EXPECT_GT(counts.refused, counts.loads / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Part, SeedPrefixes, ::testing::Range(0, kPrefixParts));
+
+// The parts together cut at each length the whole sweep cuts at, once.
+TEST(PrefixParts, TogetherCutAtEveryLengthOnce) {
+  const psdw::Bytes document(40, 7);
+  auto lengths = [&](size_t part, size_t parts, std::vector<size_t>& into) {
+    auto keep = [&](const std::string&, const psdw::Bytes& bytes) { into.push_back(bytes.size()); };
+    regression::ForEachPrefix(document, "d", 11, 4, keep, part, parts);
+  };
+  std::vector<size_t> whole, together;
+  lengths(0, 1, whole);
+  for (size_t part = 0; part < 3; ++part) lengths(part, 3, together);
+  std::sort(together.begin(), together.end());
+  EXPECT_EQ(whole.size(), 15u);
+  EXPECT_EQ(together, whole);
 }
 
 TEST(SeedSweep, ByteAndLengthMutationsLoadOrAreRefused) {
