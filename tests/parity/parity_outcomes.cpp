@@ -80,7 +80,7 @@ Difference Compare(const Outcome& native, const Outcome& windows, const std::str
     return {"outcome", "native " + Shown(native) + "; Windows " + Shown(windows)};
   if (native.kind == "failed") {
     const std::string text = NativeForm(windows.text);
-    if (text == native.text) return {};
+    if (text == NativeForm(native.text)) return {};
     return {"text", "native: " + native.text + " | Windows: " + text};
   }
   const std::string pixels = PixelDifference(nativePng, windowsPng);

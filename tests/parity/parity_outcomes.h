@@ -28,7 +28,9 @@ bool ReadOutcomes(const std::string& path, Outcomes* outcomes, std::string* erro
 // The Windows plughost's text as the native one would print it: carriage
 // returns dropped, and "\" as "/" (plughost.exe joins an output folder and a
 // name with the system's separator; the inputs and folders are given as
-// relative paths, so nothing else of a path differs).
+// relative paths, so nothing else of a path differs). A failure's texts are
+// compared in this form on both sides, so that a "\" of a document's own,
+// in a layer's name, stays one.
 std::string NativeForm(std::string text);
 
 // How the two images differ ("" when they hold the same size, channels, bit

@@ -34,6 +34,9 @@ TEST(ParityCompare, NamesEachKindOfDifference) {
   } cases[] = {
       {{"failed", "../inputs/a.psd: out/b/a.png cannot be written"},
        {"failed", "../inputs/a.psd: out/b\\a.png cannot be written\r"}, ""},
+      // A backslash of the document's own, in a layer's name, is one on both sides.
+      {{"failed", "../inputs/a.psd: layer 2 \"[\\]\", channel 1: compression 256"},
+       {"failed", "../inputs/a.psd: layer 2 \"[\\]\", channel 1: compression 256"}, ""},
       {{"failed", "../inputs/a.psd: damaged"}, {"failed", "../inputs/a.psd: damaged!"}, "text"},
       {written, {"failed", "x"}, "outcome"},
       {written, {"missing", ""}, "outcome"},
