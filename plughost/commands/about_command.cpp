@@ -50,7 +50,7 @@ int RunAbout(const Options& options) {
 
 }  // namespace
 
-const Command kAboutCommand{
+constexpr Command kAboutCommand{
     CommandId::kAbout, "about", RunAbout, Operands::kModule, ModuleOption::kNotTaken,
     "  plughost about MODULE\n"
     "      show the About box of the module's reader or filter\n"

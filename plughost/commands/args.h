@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-// The commands, in the order the help gives them (commands.h has their rows).
-enum class CommandId : unsigned { kDescribe, kInfo, kLoad, kFilter, kCurve, kSetup, kAbout };
-constexpr unsigned kCommandCount = 7;
+// The commands, in the order the help gives them (commands.h has their
+// rows). kEnd stays last: it is no command, it counts them.
+enum class CommandId : unsigned { kDescribe, kInfo, kLoad, kFilter, kCurve, kSetup, kAbout, kEnd };
+constexpr unsigned kCommandCount = static_cast<unsigned>(CommandId::kEnd);
 
 // The commands an option belongs to, named by their ids so that the
 // compiler checks each one: CommandId::kLoad | CommandId::kFilter.

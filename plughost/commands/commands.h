@@ -20,10 +20,10 @@ enum class Operands {
 enum class ModuleOption { kNotTaken, kNamesTheReader, kNamesTheFilter };
 
 // A command: its name as typed, what runs it, how it takes operands and
-// --module, and its part of the help. Each command's file defines its row
-// beside its run function, which is that file's own, so a run function
-// without a row is unused and does not compile; a row needs its function
-// and its usage, or it does not compile either.
+// --module, and its part of the help. Each command's file defines its row,
+// a constant, beside its run function, which is that file's own: a run
+// function without a row is unused, an error as every warning is; a row
+// without its function or its usage does not compile either.
 struct Command {
   constexpr Command(CommandId commandId, const char* typed, RunCommand runs, Operands takes,
                     ModuleOption module, const char* usageText)

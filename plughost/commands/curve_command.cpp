@@ -100,7 +100,7 @@ int RunCurve(const Options& options) {
 
 }  // namespace
 
-const Command kCurveCommand{
+constexpr Command kCurveCommand{
     CommandId::kCurve, "curve", RunCurve, Operands::kOutput, ModuleOption::kNamesTheFilter,
     "  plughost curve [settings] OUT.csv|OUT.png [--png-level N]\n"
     "      run the filter over all 65,536 input levels and write its transfer\n"

@@ -172,7 +172,7 @@ int RunDescribe(const Options& options) {
 
 }  // namespace
 
-const Command kDescribeCommand{
+constexpr Command kDescribeCommand{
     CommandId::kDescribe, "describe", RunDescribe, Operands::kModule, ModuleOption::kNotTaken,
     "  plughost describe MODULE\n"
     "      load a plug-in module as the host does and print every answer of its\n"

@@ -159,7 +159,7 @@ int RunFilter(const Options& options) {
 
 }  // namespace
 
-const Command kFilterCommand{
+constexpr Command kFilterCommand{
     CommandId::kFilter, "filter", RunFilter, Operands::kInputThenOutput,
     ModuleOption::kNamesTheFilter,
     "  plughost filter IN OUT.png [settings] [--save-settings FILE] [--png-level N]\n"

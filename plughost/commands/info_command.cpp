@@ -141,7 +141,7 @@ int RunInfo(const Options& options) {
 
 }  // namespace
 
-const Command kInfoCommand{
+constexpr Command kInfoCommand{
     CommandId::kInfo, "info", RunInfo, Operands::kInputs, ModuleOption::kNamesTheReader,
     "  plughost info FILE.psd... [--json] [--reader PATH]\n"
     "      what each document is: colour mode, bits per channel, channels, size,\n"

@@ -74,7 +74,7 @@ int RunLoad(const Options& options) {
 
 }  // namespace
 
-const Command kLoadCommand{
+constexpr Command kLoadCommand{
     CommandId::kLoad, "load", RunLoad, Operands::kInputThenOutput, ModuleOption::kNamesTheReader,
     "  plughost load FILE.psd OUT.png [--png-level N] [--reader PATH]\n"
     "  plughost load FILE.psd... --out-dir DIR [--png-level N] [--reader PATH]\n"

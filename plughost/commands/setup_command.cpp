@@ -55,7 +55,7 @@ int RunSetup(const Options& options) {
 
 }  // namespace
 
-const Command kSetupCommand{
+constexpr Command kSetupCommand{
     CommandId::kSetup, "setup", RunSetup, Operands::kNone, ModuleOption::kNamesTheFilter,
     "  plughost setup [settings] [--save-settings FILE]\n"
     "      show the filter's own setup dialog (--module PATH names the filter),\n"

@@ -71,6 +71,18 @@ TEST(OptionRows, EachOptionTakesItsOwnField) {
     c.expected(&expected);
     EXPECT_EQ(Fields(parsed), Fields(expected));
   }
+  // Every option has its case above, but for --help and --version, which
+  // answer instead of a command, and the two below.
+  for (const KnownOption* option = OptionsBegin(); option != OptionsEnd(); ++option) {
+    const std::string name = option->name;
+    bool covered = name == "--help" || name == "--version" || name == "--json" || name == "--null";
+    for (const auto& c : cases) {
+      const std::string& word = c.words[0];
+      covered = covered || word == name || word.rfind(name + "=", 0) == 0 ||
+                (option->shortName != 0 && word == std::string("-") + option->shortName);
+    }
+    EXPECT_TRUE(covered) << name << " has no case here: which field does it take?";
+  }
   // The two that belong to one command each.
   Options info, load;
   std::string error;
