@@ -356,9 +356,10 @@ const char* VersionText() { return "plughost " PLUGINS_VERSION "\n"; }
 std::string CommandUsageText(const Command& command) {
   std::string text = std::string("usage:\n") + command.usage;
   const bool settings = text.find("[settings]") != std::string::npos;
-  if (settings || TakesModuleOption(command)) text += "\n";
+  const bool modules = TakesModuleOption(command);
+  if (settings || modules) text += "\n";
   if (settings) text += kSettingsText;
-  if (TakesModuleOption(command)) text += ModulesText();
+  if (modules) text += ModulesText();
   return text;
 }
 

@@ -13,13 +13,8 @@
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+
+#include "platform/win.h"
 #undef ReplaceFile  // the system's name for its own function; ours is declared in system_io.h
 
 #include "system/utf16.h"
